@@ -1,0 +1,156 @@
+#include "app/layout.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace layout {
+
+namespace {
+
+QBoxLayout* bare(QBoxLayout* box) {
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    return box;
+}
+
+}  // namespace
+
+Frame::Frame(const QString& colour, int radius, int border)
+    : colour(colour), radius(radius), border(border) {}
+
+void Frame::paintEvent(QPaintEvent*) {
+    if (colour == theme::transparent && border == 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = border / 2.0;
+    const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(border > 0 ? QPen(QColor(theme::input_border), border) : QPen(Qt::NoPen));
+    painter.setBrush(colour == theme::transparent ? QBrush(Qt::NoBrush) : QBrush(QColor(colour)));
+    painter.drawRoundedRect(area, radius, radius);
+}
+
+Column::Column(QWidget* host) : box(new QVBoxLayout(host)) {
+    bare(box);
+    box->addStretch(1);
+}
+
+void Column::place_widget(QWidget* widget, Place place, Spacing x, Spacing y) {
+    // Everything goes above the closing stretch, which keeps left-over height
+    // at the bottom until a widget fills it.
+    int at = box->count() - (filled ? 0 : 1);
+    auto* line = bare(new QHBoxLayout);
+    line->setContentsMargins(x.before, 0, x.after, 0);
+    switch (place) {
+        case Place::centred:
+            line->addStretch(1);
+            line->addWidget(widget);
+            line->addStretch(1);
+            break;
+        case Place::across:
+        case Place::fill:
+            line->addWidget(widget);
+            break;
+        case Place::left:
+            line->addWidget(widget);
+            line->addStretch(1);
+            break;
+        case Place::right:
+            line->addStretch(1);
+            line->addWidget(widget);
+            break;
+    }
+    if (y.before > 0) box->insertSpacing(at++, y.before);
+    box->insertLayout(at++, line, place == Place::fill ? 1 : 0);
+    if (y.after > 0) box->insertSpacing(at++, y.after);
+    if (place == Place::fill && !filled) {
+        delete box->takeAt(box->count() - 1);
+        filled = true;
+    }
+}
+
+Row::Row(QWidget* host)
+    : lefts(new QHBoxLayout), rights(new QHBoxLayout), box(new QHBoxLayout(host)) {
+    bare(box);
+    bare(lefts);
+    bare(rights);
+    box->addLayout(lefts);
+    box->addStretch(1);
+    box->addLayout(rights);
+}
+
+void Row::place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool expand) {
+    auto* cell = bare(new QVBoxLayout);
+    cell->setContentsMargins(x.before, y.before, x.after, y.after);
+    // At its own size, centred in the height of the row (the middle one also
+    // in the free width it takes), unless it fills and expands.
+    Qt::Alignment alignment = Qt::AlignVCenter;
+    if (side == Side::middle) alignment = Qt::AlignCenter;
+    if (expand && side != Side::middle) alignment = {};
+    cell->addWidget(widget, 0, alignment);
+    const int stretch = expand ? 1 : 0;
+    switch (side) {
+        case Side::left:
+            lefts->addLayout(cell, stretch);
+            if (expand) box->setStretchFactor(lefts, 1);
+            break;
+        case Side::right:
+            // Each one packed from the right goes to the left of the previous.
+            rights->insertLayout(0, cell, stretch);
+            if (expand) box->setStretchFactor(rights, 1);
+            break;
+        case Side::middle:
+            box->insertLayout(1, cell, 1);
+            delete box->takeAt(2);  // the placeholder stretch
+            break;
+    }
+}
+
+QLabel* label(const QString& text, const QFont& font, const QString& colour) {
+    auto* result = new QLabel(text);
+    result->setFont(font);
+    result->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return result;
+}
+
+QPushButton* button(const QString& text, const QFont& font, const ButtonLook& look) {
+    auto* result = new QPushButton(text);
+    result->setFont(font);
+    result->setCursor(Qt::PointingHandCursor);
+    result->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %3; }"
+                                         "QPushButton:hover { background-color: %2; }")
+                              .arg(look.colour, look.hover, look.text_colour));
+    if (look.fixed_width) {
+        result->setFixedWidth(look.width);
+    } else {
+        result->setMinimumWidth(look.width);
+    }
+    result->setFixedHeight(look.height);
+    return result;
+}
+
+QLineEdit* input(const QString& placeholder, const QFont& font, int height) {
+    auto* result = new QLineEdit;
+    result->setPlaceholderText(placeholder);
+    result->setFont(font);
+    result->setFixedHeight(height);
+    return result;
+}
+
+QScrollArea* scrolling(int height) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFixedHeight(height);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    area->setWidget(content);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+}  // namespace layout

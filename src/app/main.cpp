@@ -1,0 +1,18 @@
+#include "app/orbelle_app.h"
+#include "app/services.h"
+#include "app/theme.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    theme::apply(application);
+
+    QWidget window;
+    const auto game = start_game(&window, real_services(&window));
+    if (!game) return 1;
+
+    window.show();
+    return application.exec();
+}

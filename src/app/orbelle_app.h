@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/services.h"
+#include "store/game_database.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QLabel>
+#include <QLineEdit>
+
+class QAbstractButton;
+class QWidget;
+
+// The logged-in player.
+struct PlayerRecord {
+    QString name;
+    std::optional<qint64> age;  // a profile from an odd file may have none
+    QString grade;
+};
+
+// The game: owns the main window and every piece of state, and builds each
+// screen afresh from that state and the data file. Everything runs on the
+// event-loop thread.
+//
+// Every click, hover and timer enters through one guard: a failure of the data
+// file becomes an "Error" box naming the file, and the window keeps the screen
+// it had, so no exception ever reaches the event loop. The constructor is not
+// guarded: when the file cannot be prepared it throws StoreError and the game
+// does not start.
+class OrbelleApp {
+public:
+    // Titles and sizes `window`, prepares the data file and shows the home
+    // screen. `window` must outlive the controller.
+    OrbelleApp(QWidget* window, Services services);
+    OrbelleApp(const OrbelleApp&) = delete;
+    OrbelleApp& operator=(const OrbelleApp&) = delete;
+
+    // --- Screens (app) ---
+    // Takes the current screen out of the window at once and deletes it once
+    // control is back in the event loop, so a button may clear the screen it
+    // sits on. Message boxes stay; pop-ups inside the old screen go with it.
+    void clear_ui();
+
+    // --- Quiz (quiz/) ---
+    void start_quiz(int level, const QString& difficulty);
+    void load_next_question();
+    void trigger_timer();
+    // `pick` is an option's value, or none for a time-out.
+    void process_answer(std::optional<int> pick);
+    void handle_surrender();
+    // Ends the running quiz: stores its result once and shows the results
+    // screen. Does nothing when no quiz is running.
+    void show_final_results();
+
+    // --- Lobby (lobby/) ---
+    void show_profile_selection();
+    void show_how_to_play();
+    void open_web();
+    void register_player();
+    void login_player(const QString& name, std::optional<qint64> age, const QString& grade);
+    void show_menu();
+    void create_tooltip(QWidget* widget, const QString& text);
+
+    // --- State ---
+    QWidget* root;
+    QString db_name;
+    std::optional<PlayerRecord> user_data;
+    int score = 0;
+    int q_count = 0;
+    int total_questions = 50;
+    int timer_limit = 12;
+    bool timer_active = false;
+    int correct_val = 0;
+    bool can_answer = false;
+    bool is_surrendered = false;
+    int active_level = 0;     // 0 until the first quiz
+    QString active_diff;      // empty until the first quiz
+    int time_left = 0;        // seconds; 0 until the first question
+
+    // Widgets of the current screen that later steps change; null once their
+    // screen is gone.
+    QPointer<QLabel> ui_timer;
+    QPointer<QWidget> result_frame;
+    QPointer<QLineEdit> entry_name;
+    QPointer<QLineEdit> entry_age;
+    QPointer<QWidget> tooltip;
+
+    // Which quiz the scheduled callbacks belong to; one that finds another
+    // quiz (or none) running returns without acting.
+    int quiz_id = 0;
+    bool quiz_running = false;
+
+    Services services;
+
+    // The makers' home page, opened by "Visit Tamborel".
+    static const char* const website;
+
+private:
+    GameDatabase database() const { return GameDatabase(db_name); }
+
+    // Runs one entry point from the event loop inside the guard.
+    void guarded(const std::function<void()>& body);
+    // `body` runs, guarded, when `button` is clicked.
+    void on_click(QAbstractButton* button, std::function<void()> body);
+    // `body` runs, guarded, after `ms` milliseconds, unless another quiz has
+    // started (or this one ended) by then.
+    void after_in_quiz(int ms, std::function<void()> body);
+    // Puts a freshly built screen into the window.
+    void mount(QWidget* screen);
+    // Shows the question screen for the question in `correct_val`.
+    void build_question_screen(const QList<int>& options, const QString& question);
+    void show_feedback(bool correct);
+    void store_result();
+};
+
+// Starts the game on `window`. When the data file cannot be prepared, says why
+// in an "Error" box through `services` and answers null; the file is left as
+// it was.
+std::unique_ptr<OrbelleApp> start_game(QWidget* window, Services services);

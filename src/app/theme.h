@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QApplication;
+
+// The dark appearance with its blue accent, used for every colour a screen
+// does not name.
+namespace theme {
+
+inline const QString window = QStringLiteral("#242424");
+inline const QString frame = QStringLiteral("#2b2b2b");
+inline const QString inner_frame = QStringLiteral("#333333");
+inline const QString text = QStringLiteral("#DCE4EE");
+inline const QString button = QStringLiteral("#1F6AA5");
+inline const QString button_hover = QStringLiteral("#144870");
+inline const QString input = QStringLiteral("#343638");
+inline const QString input_border = QStringLiteral("#565B5E");
+inline const QString placeholder = QStringLiteral("#9E9E9E");
+inline const QString transparent = QStringLiteral("transparent");
+constexpr int radius = 6;
+
+// Fusion style, a dark palette and the default look of buttons, inputs and
+// scroll areas. Call once, before any window exists.
+void apply(QApplication& application);
+
+enum class Family { impact, helvetica, courier };
+enum Style { regular = 0, bold = 1, underline = 2 };
+
+// A font by an explicit family chain, so a missing family falls back to a
+// look-alike and never to whatever the system maps the name to (on some
+// machines "Impact" maps to a dingbat font).
+QFont font(Family family, int points, int style = regular);
+
+}  // namespace theme

@@ -1,0 +1,93 @@
+#include "lobby/leaderboard_cells.h"
+
+namespace {
+
+const QString gold = QStringLiteral("#FFD700");
+const QString white = QStringLiteral("#FFFFFF");
+const QString cyan = QStringLiteral("#00D4FF");
+const QString green = QStringLiteral("#2ECC71");
+const QString orange = QStringLiteral("#FFA500");
+const QString red = QStringLiteral("#FF4444");
+const QString status_green = QStringLiteral("#4CAF50");
+const QString dash = QStringLiteral("-");
+
+constexpr int name_width = 20;
+constexpr int cut_name_width = 18;
+
+QString text_of(const DbValue& value) {
+    if (const auto* number = std::get_if<qint64>(&value)) return QString::number(*number);
+    if (const auto* real = std::get_if<double>(&value)) return QString::number(*real);
+    if (const auto* text = std::get_if<QString>(&value)) return *text;
+    return {};
+}
+
+// No value, an empty text and the number 0 all show as "-".
+bool is_empty(const DbValue& value) {
+    if (std::holds_alternative<std::monostate>(value)) return true;
+    if (const auto* number = std::get_if<qint64>(&value)) return *number == 0;
+    if (const auto* real = std::get_if<double>(&value)) return *real == 0.0;
+    return std::get<QString>(value).isEmpty();
+}
+
+QString text_or_dash(const DbValue& value) { return is_empty(value) ? dash : text_of(value); }
+
+QString value_or_dash(const DbValue& value) {
+    return std::holds_alternative<std::monostate>(value) ? dash : text_of(value);
+}
+
+// Names are cut by characters as a person counts them (code points), so an
+// emoji is never split in half.
+QString shortened_name(const QString& name) {
+    const QList<uint> characters = name.toUcs4();
+    if (characters.size() <= name_width) return name;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             cut_name_width) +
+           QStringLiteral("..");
+}
+
+QString level_text(const DbValue& level) {
+    if (is_empty(level)) return dash;
+    if (const auto* real = std::get_if<double>(&level)) {
+        return QStringLiteral("Level %1").arg(static_cast<qint64>(*real));
+    }
+    return QStringLiteral("Level %1").arg(text_of(level));
+}
+
+}  // namespace
+
+QString difficulty_colour(const QString& key) {
+    if (key == QLatin1String("beginner")) return QStringLiteral("#4CAF50");
+    if (key == QLatin1String("intermediate")) return QStringLiteral("#FF9800");
+    if (key == QLatin1String("advance")) return QStringLiteral("#f44336");
+    return {};
+}
+
+QString capitalised(const QString& text) {
+    if (text.isEmpty()) return text;
+    return text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+QList<LeaderboardCell> leaderboard_cells(int rank, const LeaderboardRow& row) {
+    const QString row_colour = rank == 1 ? gold : white;
+
+    const QString stored_difficulty = text_of(row.difficulty);
+    QString difficulty_shade = difficulty_colour(stored_difficulty);
+    if (difficulty_shade.isEmpty()) difficulty_shade = row_colour;
+
+    const QString status = is_empty(row.status) ? dash : text_of(row.status).toUpper();
+    // A score of 0 is a real score; only a missing one shows "-".
+    const QString score = value_or_dash(row.score).rightJustified(4, QLatin1Char(' '));
+    const QString name = shortened_name(value_or_dash(row.name));
+
+    return {
+        {QStringLiteral("#%1").arg(rank), row_colour, true},
+        {name, row_colour, false},
+        {text_or_dash(row.age), row_colour, false},
+        {level_text(row.level), cyan, true},
+        {is_empty(row.difficulty) ? dash : capitalised(stored_difficulty), difficulty_shade, false},
+        {score, green, true},
+        {text_or_dash(row.date_stamp), row_colour, false},
+        {text_or_dash(row.time_stamp), orange, false},
+        {status, status == QLatin1String("SURRENDER") ? red : status_green, true},
+    };
+}

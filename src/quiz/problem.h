@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <random>
+
+// The one engine every draw of the game comes from; seeded once at start-up,
+// or by a test.
+using Random = std::mt19937;
+
+// One arithmetic question: the text as shown (without " = ?") and its answer,
+// which is never negative.
+struct Problem {
+    QString text;
+    int answer = 0;
+};
+
+// Makes a problem for a level (1 to 4) and a difficulty key. Only level 1 looks
+// at the difficulty ("beginner" draws from 1..10, every other key from 1..100).
+// Draws happen in reading order: the operator first, then the numbers left to right.
+Problem generate_problem(int level, const QString& difficulty, Random& random);
+
+// Four different options, none negative, one of them `correct`, shuffled. The
+// wrong ones lie within 10 of `correct`.
+QList<int> answer_options(int correct, Random& random);

@@ -1,0 +1,181 @@
+// A quiz: fifty questions, each with its own countdown, judged by the first
+// pick or the time-out, then a one-second feedback pause.
+
+#include "app/layout.h"
+#include "app/orbelle_app.h"
+#include "quiz/problem.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using layout::Column;
+using layout::Frame;
+using layout::Place;
+using layout::Row;
+using theme::Family;
+
+namespace {
+
+constexpr int tick_ms = 1000;
+constexpr int feedback_pause_ms = 1000;
+const QString caption_grey = QStringLiteral("#888888");
+
+// A caption above a value, as the dashboard shows them.
+Frame* dashboard_block(const QString& caption, QLabel* value) {
+    auto* block = new Frame;
+    Column column(block);
+    column.add(layout::label(caption, theme::font(Family::helvetica, 11), caption_grey));
+    column.add(value);
+    return block;
+}
+
+}  // namespace
+
+void OrbelleApp::start_quiz(int level, const QString& difficulty) {
+    active_level = level;
+    active_diff = difficulty;
+    score = 0;
+    q_count = 0;
+    timer_limit = level >= 3 ? 15 : 12;
+    ++quiz_id;
+    quiz_running = true;
+    load_next_question();
+}
+
+void OrbelleApp::load_next_question() {
+    if (q_count >= total_questions) {
+        show_final_results();
+        return;
+    }
+    ++q_count;
+    can_answer = true;
+    timer_active = true;
+    time_left = timer_limit;
+    clear_ui();
+
+    const Problem problem = generate_problem(active_level, active_diff, services.random);
+    correct_val = problem.answer;
+    build_question_screen(answer_options(correct_val, services.random), problem.text);
+
+    // The first tick runs now, so the player first sees one second less than
+    // the limit.
+    trigger_timer();
+}
+
+void OrbelleApp::trigger_timer() {
+    if (time_left > 0 && timer_active) {
+        --time_left;
+        if (ui_timer) ui_timer->setText(QStringLiteral("%1s").arg(time_left));
+        after_in_quiz(tick_ms, [this, question = q_count] {
+            if (question == q_count) trigger_timer();
+        });
+    } else if (time_left <= 0 && timer_active) {
+        process_answer(std::nullopt);
+    }
+}
+
+void OrbelleApp::process_answer(std::optional<int> pick) {
+    if (!can_answer) return;
+    can_answer = false;
+    timer_active = false;
+
+    const bool correct = pick.has_value() && *pick == correct_val;
+    if (correct) score += time_left;
+    show_feedback(correct);
+
+    after_in_quiz(feedback_pause_ms, [this] { load_next_question(); });
+}
+
+void OrbelleApp::handle_surrender() {
+    const int asked_in = quiz_id;
+    if (!services.ask(QStringLiteral("Surrender"), QStringLiteral("Save score and quit?"))) return;
+    // The countdown went on behind the box; the quiz may have ended meanwhile.
+    if (asked_in != quiz_id || !quiz_running) return;
+    is_surrendered = true;
+    show_final_results();
+}
+
+void OrbelleApp::build_question_screen(const QList<int>& options, const QString& question) {
+    auto* screen = new Frame(theme::frame);
+    screen->setObjectName(QStringLiteral("question_screen"));
+    Column column(screen);
+
+    auto* dashboard = column.add(new Frame(QStringLiteral("#1e1e1e")), Place::across, 15, 8);
+    dashboard->setFixedHeight(55);
+    Row blocks(dashboard);
+    auto* counter = layout::label(QStringLiteral("%1/%2").arg(q_count).arg(total_questions),
+                                  theme::font(Family::helvetica, 18, theme::bold),
+                                  QStringLiteral("#00D4FF"));
+    counter->setObjectName(QStringLiteral("question_counter"));
+    blocks.left(dashboard_block(QStringLiteral("QUESTION"), counter), 15);
+
+    auto* score_value = layout::label(QString::number(score),
+                                      theme::font(Family::helvetica, 18, theme::bold),
+                                      QStringLiteral("#2ECC71"));
+    score_value->setObjectName(QStringLiteral("score_value"));
+    blocks.right(dashboard_block(QStringLiteral("SCORE"), score_value), 15);
+
+    ui_timer = layout::label(QStringLiteral("%1s").arg(time_left),
+                             theme::font(Family::impact, 24), QStringLiteral("#FF4444"));
+    ui_timer->setObjectName(QStringLiteral("ui_timer"));
+    ui_timer->setAccessibleName(QStringLiteral("Time left"));
+    blocks.middle(dashboard_block(QStringLiteral("TIME LEFT"), ui_timer));
+
+    auto* question_label = column.add(
+        layout::label(question + QStringLiteral(" = ?"),
+                      theme::font(Family::helvetica, 70, theme::bold)),
+        Place::centred, 0, 20);
+    question_label->setObjectName(QStringLiteral("question"));
+
+    auto* grid_frame = column.add(new Frame, Place::centred, 0, 10);
+    auto* grid = new QGridLayout(grid_frame);
+    // Each option has 12 px of spacing left and right and 8 px above and below.
+    grid->setContentsMargins(12, 8, 12, 8);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(16);
+    for (int i = 0; i < options.size(); ++i) {
+        const int value = options.at(i);
+        auto* option = layout::button(QString::number(value),
+                                      theme::font(Family::helvetica, 28, theme::bold),
+                                      {.colour = QStringLiteral("#2c3e50"),
+                                       .hover = QStringLiteral("#34495e"),
+                                       .width = 160,
+                                       .height = 80,
+                                       .fixed_width = true});
+        option->setObjectName(QStringLiteral("option"));
+        grid->addWidget(option, i / 2, i % 2);
+        on_click(option, [this, value] { process_answer(value); });
+    }
+
+    result_frame = column.add(new Frame, Place::across, 0, 5);
+    result_frame->setObjectName(QStringLiteral("result_frame"));
+    result_frame->setMinimumHeight(50);
+    auto* feedback_box = new QVBoxLayout(result_frame);
+    feedback_box->setContentsMargins(0, 0, 0, 0);
+
+    auto* surrender = column.add(
+        layout::button(QStringLiteral("🏳️ SURRENDER"),
+                       theme::font(Family::helvetica, 13, theme::bold),
+                       {.colour = QStringLiteral("#C0392B"), .width = 180, .height = 40,
+                        .fixed_width = true}),
+        Place::centred, 0, 10);
+    surrender->setObjectName(QStringLiteral("surrender"));
+    on_click(surrender, [this] { handle_surrender(); });
+
+    mount(screen);
+}
+
+void OrbelleApp::show_feedback(bool correct) {
+    if (!result_frame) return;
+    qDeleteAll(result_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    auto* feedback = layout::label(
+        correct ? QStringLiteral("✅ CORRECT!") : QStringLiteral("❌ WRONG!"),
+        theme::font(Family::helvetica, 30, theme::bold),
+        correct ? QStringLiteral("#2ECC71") : QStringLiteral("#FF4444"));
+    feedback->setObjectName(QStringLiteral("feedback"));
+    feedback->setAccessibleName(feedback->text());
+    result_frame->layout()->addWidget(feedback);
+    result_frame->layout()->setAlignment(feedback, Qt::AlignCenter);
+}

@@ -1,0 +1,86 @@
+// The end of a quiz: its one stored result and the results screen.
+
+#include "app/layout.h"
+#include "app/orbelle_app.h"
+#include "lobby/leaderboard_cells.h"
+#include "quiz/time_stamps.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using layout::Column;
+using layout::Frame;
+using layout::Place;
+using theme::Family;
+
+void OrbelleApp::show_final_results() {
+    // Reached from the 50th feedback pause and from a confirmed surrender;
+    // whichever comes first ends the quiz, and only that one stores it.
+    if (!quiz_running) return;
+    quiz_running = false;
+    timer_active = false;
+    clear_ui();
+
+    // One reading of the clock, so the time and the date always belong to the
+    // same moment (two readings could straddle midnight).
+    const QDateTime ended = services.now();
+    const QString status = is_surrendered ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED");
+    ScoreRecord record;
+    if (user_data) {
+        record.name = user_data->name;
+        record.age = user_data->age;
+    }
+    record.score = score;
+    record.level = active_level;
+    record.difficulty = active_diff;
+    record.time_stamp = time_stamp_text(ended);
+    record.date_stamp = date_stamp_text(ended);
+    record.status = status;
+
+    // A result that cannot be stored is reported over the results screen, so
+    // the child still sees the score and can go back to the menu.
+    std::optional<QString> store_failure;
+    try {
+        database().add_result(record);
+    } catch (const StoreError& failure) {
+        store_failure = QString::fromStdString(failure.what());
+    }
+
+    auto* screen = new Frame(theme::frame);
+    screen->setObjectName(QStringLiteral("results_screen"));
+    Column column(screen);
+    column.add(layout::label(QStringLiteral("🏆"), theme::font(Family::helvetica, 70)),
+               Place::centred, 0, {30, 5});
+    column.add(layout::label(QStringLiteral("CHALLENGE COMPLETE!"), theme::font(Family::impact, 40),
+                             QStringLiteral("#FFD700")));
+
+    auto* card = column.add(new Frame(QStringLiteral("#1e1e1e"), 12), Place::across, 80, 20);
+    Column lines(card);
+    const QString grey = QStringLiteral("#888888");
+    lines.add(layout::label(QStringLiteral("FINAL SCORE"), theme::font(Family::helvetica, 14), grey),
+              Place::centred, 0, {15, 2});
+    auto* final_score =
+        lines.add(layout::label(QString::number(score),
+                                theme::font(Family::helvetica, 50, theme::bold),
+                                QStringLiteral("#F1C40F")));
+    final_score->setObjectName(QStringLiteral("final_score"));
+    auto* summary = lines.add(
+        layout::label(QStringLiteral("Level %1 • %2 • %3")
+                          .arg(QString::number(active_level), capitalised(active_diff), status),
+                      theme::font(Family::helvetica, 12), grey),
+        Place::centred, 0, {2, 15});
+    summary->setObjectName(QStringLiteral("summary"));
+
+    auto* main_menu = column.add(
+        layout::button(QStringLiteral("🏠 MAIN MENU"),
+                       theme::font(Family::helvetica, 14, theme::bold),
+                       {.width = 220, .height = 45, .fixed_width = true}),
+        Place::centred, 0, 15);
+    main_menu->setObjectName(QStringLiteral("main_menu"));
+    on_click(main_menu, [this] { show_profile_selection(); });
+
+    mount(screen);
+    main_menu->setFocus();
+
+    if (store_failure) services.error(QStringLiteral("Error"), *store_failure);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// Fakes for the game's services, shared by the tests and benchmarks.
+
+#include "app/orbelle_app.h"
+#include "app/services.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// Virtual time: callbacks run when advance() passes their deadline, in
+// deadline order, first come first served on ties. A callback may schedule
+// more; those run too if they fall due within the same advance().
+class FakeScheduler {
+public:
+    void after(int ms, std::function<void()> callback) {
+        queue.emplace(std::make_pair(now + ms, next_sequence++), std::move(callback));
+    }
+
+    void advance(qint64 ms) {
+        const qint64 target = now + ms;
+        while (!queue.empty() && queue.begin()->first.first <= target) {
+            auto due = queue.extract(queue.begin());
+            now = due.key().first;
+            due.mapped()();
+        }
+        now = target;
+    }
+
+    qint64 elapsed() const { return now; }
+    int pending() const { return static_cast<int>(queue.size()); }
+
+private:
+    qint64 now = 0;
+    qint64 next_sequence = 0;
+    std::map<std::pair<qint64, qint64>, std::function<void()>> queue;
+};
+
+struct Box {
+    QString kind;  // "inform", "error" or "ask"
+    QString title;
+    QString text;
+};
+
+// Boxes that answer at once, or run a script while they are "open" (for
+// instance to let virtual time pass behind them).
+struct ScriptedBoxes {
+    QList<Box> shown;
+    // Answers yes/no questions; called while the question is open.
+    std::function<bool()> answer = [] { return true; };
+
+    QList<Box> of_kind(const QString& kind) const {
+        QList<Box> result;
+        for (const Box& box : shown) {
+            if (box.kind == kind) result << box;
+        }
+        return result;
+    }
+};
+
+struct FakeWorld {
+    FakeScheduler scheduler;
+    ScriptedBoxes boxes;
+    QList<QUrl> opened;
+    QDateTime clock{QDate(2026, 3, 5), QTime(9, 5)};
+
+    Services services(unsigned seed = 1) {
+        Services s;
+        s.after = [this](int ms, std::function<void()> callback) {
+            scheduler.after(ms, std::move(callback));
+        };
+        s.now = [this] { return clock; };
+        s.random.seed(seed);
+        s.inform = [this](const QString& title, const QString& text) {
+            boxes.shown.append({QStringLiteral("inform"), title, text});
+        };
+        s.error = [this](const QString& title, const QString& text) {
+            boxes.shown.append({QStringLiteral("error"), title, text});
+        };
+        s.ask = [this](const QString& title, const QString& text) {
+            boxes.shown.append({QStringLiteral("ask"), title, text});
+            return boxes.answer();
+        };
+        s.open_url = [this](const QUrl& address) { opened.append(address); };
+        return s;
+    }
+};
+
+// A game on fake services, in a fresh temporary working directory (the data
+// file is relative to it).
+struct GameOnFakes {
+    QTemporaryDir directory;
+    QString previous = QDir::currentPath();
+    FakeWorld world;
+    QWidget window;
+    std::unique_ptr<OrbelleApp> app;
+
+    explicit GameOnFakes(unsigned seed = 1) {
+        QDir::setCurrent(directory.path());
+        window.resize(1920, 1080);
+        app = std::make_unique<OrbelleApp>(&window, world.services(seed));
+    }
+    ~GameOnFakes() {
+        app.reset();
+        QDir::setCurrent(previous);
+    }
+    QString database_path() const { return directory.filePath(QStringLiteral("kelvora_data.db")); }
+};
