@@ -1,0 +1,120 @@
+// Problems as properties over many seeds, for every level and difficulty.
+
+#include "quiz/problem.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+constexpr int seeds = 400;
+
+struct Range {
+    int low;
+    int high;
+    bool holds(int value) const { return value >= low && value <= high; }
+};
+
+// The factor ranges of levels 2 to 4.
+const Range first{2, 12};
+const Range second{1, 10};
+
+}  // namespace
+
+class ProblemTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void problems_have_their_level_form_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("difficulty");
+        const QStringList difficulties{"beginner", "intermediate", "advance"};
+        for (int level = 1; level <= 4; ++level) {
+            for (const QString& difficulty : difficulties) {
+                QTest::addRow("level %d %s", level, qPrintable(difficulty)) << level << difficulty;
+            }
+        }
+    }
+    void problems_have_their_level_form() {
+        QFETCH(int, level);
+        QFETCH(QString, difficulty);
+        static const QRegularExpression sum(R"(^([1-9]\d*) ([+-]) ([1-9]\d*)$)");
+        static const QRegularExpression product("^([1-9]\\d*) \u00D7 ([1-9]\\d*)$");
+        static const QRegularExpression bracket("^([1-9]\\d*) \u00D7 \\(([1-9]\\d*) \\+ ([1-9]\\d*)\\)$");
+
+        const int limit = difficulty == "beginner" ? 10 : 100;
+        QSet<QString> operators;
+        bool equal_subtraction_seen = false;
+        for (unsigned seed = 0; seed < seeds; ++seed) {
+            Random random(seed);
+            const Problem problem = generate_problem(level, difficulty, random);
+            const QString& text = problem.text;
+            QVERIFY2(problem.answer >= 0, qPrintable(text));
+            if (level == 1) {
+                const auto match = sum.match(text);
+                QVERIFY2(match.hasMatch(), qPrintable(text));
+                const int a = match.captured(1).toInt();
+                const int b = match.captured(3).toInt();
+                const bool plus = match.captured(2) == "+";
+                operators << match.captured(2);
+                const Range numbers{1, limit};
+                QVERIFY2(numbers.holds(a) && numbers.holds(b), qPrintable(text));
+                QVERIFY2(plus || a >= b, qPrintable(text));
+                QCOMPARE(problem.answer, plus ? a + b : a - b);
+                equal_subtraction_seen |= !plus && a == b;
+            } else if (level == 2) {
+                const auto match = product.match(text);
+                QVERIFY2(match.hasMatch(), qPrintable(text));
+                const int a = match.captured(1).toInt();
+                const int b = match.captured(2).toInt();
+                QVERIFY2(first.holds(a) && second.holds(b), qPrintable(text));
+                QCOMPARE(problem.answer, a * b);
+            } else {
+                const auto match = bracket.match(text);
+                QVERIFY2(match.hasMatch(), qPrintable(text));
+                const int a = match.captured(1).toInt();
+                const int b = match.captured(2).toInt();
+                const int c = match.captured(3).toInt();
+                QVERIFY2(first.holds(a) && second.holds(b) && second.holds(c), qPrintable(text));
+                QCOMPARE(problem.answer, a * (b + c));
+            }
+        }
+        if (level == 1) {
+            QCOMPARE(operators, QSet<QString>({"+", "-"}));
+            if (difficulty == "beginner") QVERIFY(equal_subtraction_seen);  // 7 - 7 gives 0
+        }
+    }
+
+    // Every value of a range turns up, so no end of a range is cut off.
+    void ranges_are_reached_at_both_ends() {
+        QSet<int> firsts, seconds;
+        for (unsigned seed = 0; seed < 2000; ++seed) {
+            Random random(seed);
+            const QStringList parts = generate_problem(2, "beginner", random).text.split(" \u00D7 ");
+            firsts << parts[0].toInt();
+            seconds << parts[1].toInt();
+        }
+        QCOMPARE(firsts.size(), 11);   // 2..12
+        QCOMPARE(seconds.size(), 10);  // 1..10
+    }
+
+    // The operator is drawn before the numbers, left to right; the same seed
+    // always gives the same problem.
+    void draws_follow_reading_order() {
+        for (unsigned seed = 0; seed < 50; ++seed) {
+            Random random(seed);
+            Random replay(seed);
+            const Problem problem = generate_problem(1, "intermediate", random);
+            const bool plus = std::uniform_int_distribution<int>(0, 1)(replay) == 0;
+            int a = std::uniform_int_distribution<int>(1, 100)(replay);
+            int b = std::uniform_int_distribution<int>(1, 100)(replay);
+            if (!plus && a < b) std::swap(a, b);
+            QCOMPARE(problem.text, QString("%1 %2 %3").arg(a).arg(plus ? '+' : '-').arg(b));
+            QCOMPARE(random(), replay());
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(ProblemTest)
+#include "test_problem.moc"

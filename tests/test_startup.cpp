@@ -1,0 +1,157 @@
+// Start-up, the window, screen switching and the theme's fonts.
+
+#include "app/theme.h"
+#include "fakes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+QList<QWidget*> screens_in(QWidget& window) {
+    QList<QWidget*> screens;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow()) screens << child;
+    }
+    return screens;
+}
+
+void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { theme::apply(*qApp); }
+
+    void first_start_prepares_everything() {
+        GameOnFakes game;
+        OrbelleApp& app = *game.app;
+        QCOMPARE(game.window.windowTitle(), QString("Primary School Zelvaro Game"));
+        const QSize screen = game.window.screen()->size();
+        QCOMPARE(game.window.frameGeometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(game.window.size(), screen);
+        QVERIFY(!(game.window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
+
+        QCOMPARE(app.db_name, QString("kelvora_data.db"));
+        QVERIFY(!app.user_data);
+        QCOMPARE(app.score, 0);
+        QCOMPARE(app.q_count, 0);
+        QCOMPARE(app.total_questions, 50);
+        QCOMPARE(app.timer_limit, 12);
+        QVERIFY(!app.timer_active && !app.can_answer && !app.is_surrendered);
+
+        QVERIFY(QFile::exists(game.database_path()));
+        SQLite::Database db(game.database_path().toStdString());
+        QVERIFY(db.tableExists("players"));
+        QVERIFY(db.tableExists("scoreboard"));
+        QCOMPARE(screens_in(game.window).size(), 1);
+        QVERIFY(game.world.boxes.shown.isEmpty());
+    }
+
+    // A file that is not a database stops the start with a box naming it, and
+    // is left exactly as it was.
+    void damaged_file_stops_the_start() {
+        QTemporaryDir directory;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(directory.path());
+        const QByteArray junk = QByteArray("not a database, just a child's drawing ").repeated(100);
+        {
+            QFile file("kelvora_data.db");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(junk);
+        }
+        FakeWorld world;
+        QWidget window;
+        const auto game = start_game(&window, world.services());
+        QDir::setCurrent(previous);
+
+        QVERIFY(!game);
+        QCOMPARE(world.boxes.shown.size(), 1);
+        QCOMPARE(world.boxes.shown[0].kind, QString("error"));
+        QCOMPARE(world.boxes.shown[0].title, QString("Error"));
+        QVERIFY(world.boxes.shown[0].text.contains(directory.filePath("kelvora_data.db")));
+        QVERIFY(world.boxes.shown[0].text.contains("not a database"));
+        QFile file(directory.filePath("kelvora_data.db"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), junk);
+    }
+
+    // A button whose click rebuilds the screen it sits on: the old screen
+    // leaves the window at once and is deleted only after the click is over.
+    // An open message box and the next screen stay; a pop-up of the old screen
+    // goes.
+    void clearing_keeps_one_screen_and_open_boxes() {
+        GameOnFakes game;
+        OrbelleApp& app = *game.app;
+        auto* box = new QMessageBox(QMessageBox::Question, "Surrender", "Save score and quit?",
+                                    QMessageBox::Yes | QMessageBox::No, &game.window);
+        auto* screen = new QWidget;
+        auto* button = new QPushButton("rebuild", screen);
+        auto* popup = new QWidget(button, Qt::ToolTip | Qt::FramelessWindowHint);
+        popup->show();
+        QPointer<QWidget> old_screen = screen;
+        game.window.layout()->addWidget(screen);
+        QWidget* next = nullptr;
+        QObject::connect(button, &QPushButton::clicked, button, [&] {
+            app.clear_ui();
+            next = new QWidget;
+            game.window.layout()->addWidget(next);
+            button->setText("still here");  // the clicked button is still alive
+        });
+        const QList<QWidget*> before = screens_in(game.window);
+        button->click();
+
+        QCOMPARE(screens_in(game.window), QList<QWidget*>{next});
+        QVERIFY(!popup->isVisible());
+        flush_deletions();
+        QVERIFY(old_screen.isNull());
+        for (QWidget* gone : before) QVERIFY(!screens_in(game.window).contains(gone));
+        QCOMPARE(box->parent(), &game.window);
+        delete box;
+    }
+
+    // "Impact" must never draw as symbols: the chain leads to a real text face.
+    void fonts_follow_their_chains_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QStringList>("acceptable");
+        QTest::newRow("impact") << int(theme::Family::impact)
+                                << QStringList{"Impact", "Roboto Condensed", "DejaVu Sans Condensed"};
+        QTest::newRow("helvetica") << int(theme::Family::helvetica)
+                                   << QStringList{"Helvetica", "Liberation Sans", "DejaVu Sans"};
+        QTest::newRow("courier") << int(theme::Family::courier)
+                                 << QStringList{"Courier New", "Liberation Mono", "DejaVu Sans Mono"};
+    }
+    void fonts_follow_their_chains() {
+        QFETCH(int, family);
+        QFETCH(QStringList, acceptable);
+        const QFont font = theme::font(theme::Family(family), 30);
+        const QFontInfo resolved(font);
+        QVERIFY2(acceptable.contains(resolved.family()), qPrintable(resolved.family()));
+        QVERIFY(QFontMetrics(font).inFont(QChar('Z')));
+    }
+
+    void start_window_renders() {
+        GameOnFakes game;
+        game.window.resize(1920, 1080);
+        game.window.show();
+        const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS", QDir::tempPath());
+        QDir().mkpath(folder);
+        const QImage image = game.window.grab().toImage();
+        QVERIFY(image.save(folder + "/start_window.png"));
+        QCOMPARE(image.size(), QSize(1920, 1080));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"
