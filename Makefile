@@ -5,6 +5,10 @@
 
 PRESET ?= dev
 
+# Without a display (a server, CI) the game and the benchmarks run on a
+# virtual X server.
+XRUN = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
+
 deps:
 	@bash scripts/install-deps.sh
 
@@ -16,10 +20,8 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release
 
-# Without a display (a server, CI) the game runs on a virtual X server.
 run: build-release
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/zelvaro; \
-	else xvfb-run -a -s "-screen 0 1920x1080x24" ./build/release/zelvaro; fi
+	$(XRUN) ./build/release/zelvaro
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --preset $(PRESET)
@@ -28,8 +30,8 @@ asan:
 	$(MAKE) test PRESET=asan
 
 bench: build-release
-	QT_QPA_PLATFORM=offscreen ./build/release/bench/bench_countdown
-	QT_QPA_PLATFORM=offscreen ./build/release/bench/bench_startup
+	$(XRUN) ./build/release/bench/bench_startup
+	$(XRUN) ./build/release/bench/bench_countdown
 
 clean:
 	rm -rf build
