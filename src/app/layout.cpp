@@ -72,6 +72,13 @@ void Column::place_widget(QWidget* widget, Place place, Spacing x, Spacing y) {
     }
 }
 
+// Free width goes to the widgets that expand, in equal shares, and no longer
+// to the gap between the two sides.
+void Row::share_free_width(QHBoxLayout* side) {
+    box->setStretchFactor(side, 1);
+    if (box->count() == 3 && box->itemAt(1)->spacerItem() != nullptr) box->setStretch(1, 0);
+}
+
 Row::Row(QWidget* host)
     : lefts(new QHBoxLayout), rights(new QHBoxLayout), box(new QHBoxLayout(host)) {
     bare(box);
@@ -95,12 +102,12 @@ void Row::place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool ex
     switch (side) {
         case Side::left:
             lefts->addLayout(cell, stretch);
-            if (expand) box->setStretchFactor(lefts, 1);
+            if (expand) share_free_width(lefts);
             break;
         case Side::right:
             // Each one packed from the right goes to the left of the previous.
             rights->insertLayout(0, cell, stretch);
-            if (expand) box->setStretchFactor(rights, 1);
+            if (expand) share_free_width(rights);
             break;
         case Side::middle:
             box->insertLayout(1, cell, 1);
@@ -151,6 +158,14 @@ QScrollArea* scrolling(int height) {
     area->setWidget(content);
     area->viewport()->setAutoFillBackground(false);
     return area;
+}
+
+QWidget* spaced(QWidget* inner, Spacing x, Spacing y) {
+    auto* holder = new QWidget;
+    auto* box = bare(new QVBoxLayout(holder));
+    box->setContentsMargins(x.before, y.before, x.after, y.after);
+    box->addWidget(inner);
+    return holder;
 }
 
 }  // namespace layout

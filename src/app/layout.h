@@ -95,6 +95,7 @@ public:
 private:
     enum class Side { left, right, middle };
     void place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool expand);
+    void share_free_width(QHBoxLayout* side);
     QHBoxLayout* lefts;
     QHBoxLayout* rights;
     QHBoxLayout* box;
@@ -117,5 +118,9 @@ QLineEdit* input(const QString& placeholder, const QFont& font, int height);
 // A vertically scrolling area of a fixed height; the returned area's widget()
 // holds the content, to be packed with a Column.
 QScrollArea* scrolling(int height);
+
+// A transparent holder that keeps `inner` at the given outer spacing from its
+// edges and lets it fill the rest: a screen's outer frame in the window.
+QWidget* spaced(QWidget* inner, Spacing x, Spacing y);
 
 }  // namespace layout

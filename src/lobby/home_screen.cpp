@@ -2,15 +2,276 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
+#include "lobby/leaderboard_cells.h"
 
-void OrbelleApp::show_profile_selection() {
-    clear_ui();
-    is_surrendered = false;
-    auto* screen = new layout::Frame(theme::frame);
-    screen->setObjectName(QStringLiteral("home_screen"));
-    mount(screen);
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+
+using layout::Column;
+using layout::Frame;
+using layout::Place;
+using layout::Row;
+using theme::Family;
+
+namespace {
+
+// Header and minimum width of each leaderboard column. Free width goes to an
+// empty column after the last, so the table stays at the left.
+struct BoardColumn {
+    const char* header;
+    int width;
+};
+constexpr std::array<BoardColumn, 9> board_columns{{
+    {"RANK", 80},
+    {"NAME", 250},
+    {"AGE", 130},
+    {"LEVEL", 130},
+    {"DIFFICULTY", 130},
+    {"SCORE", 130},
+    {"DATE", 130},
+    {"TIME", 130},
+    {"STATUS", 130},
+}};
+constexpr int column_count = int(board_columns.size());
+
+const QString cyan = QStringLiteral("#00D4FF");
+const QString panel_colour = QStringLiteral("#1e1e1e");
+
+// The header strip or one result line: nine cells, in column order.
+using BoardLine = std::array<QLabel*, board_columns.size()>;
+
+// A cell sits at the west edge of its column, 5 px in from the left in the
+// first column and 2 px elsewhere, 2 px from the right.
+QLabel* board_cell(int column, QLabel* cell) {
+    cell->setContentsMargins(column == 0 ? 5 : 2, 0, 2, 0);
+    return cell;
 }
 
-void OrbelleApp::show_how_to_play() {}
+BoardLine header_cells() {
+    BoardLine cells{};
+    for (int column = 0; column < column_count; ++column) {
+        cells[column] = board_cell(
+            column, layout::label(QString::fromLatin1(board_columns[column].header),
+                                  theme::font(Family::helvetica, 15, theme::bold), cyan));
+    }
+    return cells;
+}
 
-void OrbelleApp::open_web() {}
+BoardLine result_cells(int rank, const LeaderboardRow& row) {
+    const QList<LeaderboardCell> texts = leaderboard_cells(rank, row);
+    BoardLine cells{};
+    for (int column = 0; column < column_count; ++column) {
+        const LeaderboardCell& cell = texts.at(column);
+        cells[column] = board_cell(
+            column, layout::label(
+                        cell.text,
+                        theme::font(Family::courier, 14, cell.bold ? theme::bold : theme::regular),
+                        cell.colour));
+    }
+    return cells;
+}
+
+// The header and every line share their column widths: each column's minimum,
+// or its widest cell where a text does not fit (a long difficulty in a large
+// font), so the columns stay lined up under their headers.
+std::array<int, board_columns.size()> shared_widths(const QList<BoardLine>& lines) {
+    std::array<int, board_columns.size()> widths{};
+    for (int column = 0; column < column_count; ++column) {
+        widths[column] = board_columns[column].width;
+        for (const BoardLine& line : lines) {
+            widths[column] = std::max(widths[column], line[column]->sizeHint().width());
+        }
+    }
+    return widths;
+}
+
+void grid_cells(QWidget* host, const BoardLine& cells,
+                const std::array<int, board_columns.size()>& widths) {
+    auto* grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    for (int column = 0; column < column_count; ++column) {
+        grid->setColumnMinimumWidth(column, widths[column]);
+        grid->addWidget(cells[column], 0, column, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    grid->setColumnStretch(column_count, 1);
+}
+
+QString profile_caption(const Profile& profile) {
+    return QStringLiteral("📌 ") + profile.name + QStringLiteral(" (") + profile.grade +
+           QStringLiteral(")");
+}
+
+const QStringList rules{
+    QStringLiteral("ZELVARO - OFFICIAL GUIDE"),
+    QString(),
+    QStringLiteral("1. HOW TO PLAY:"),
+    QStringLiteral("• Register/Select profile and pick a level."),
+    QStringLiteral("• Answer 50 questions to complete the session."),
+    QString(),
+    QStringLiteral("2. SCORING SYSTEM:"),
+    QStringLiteral("• Points = Remaining Seconds on the clock."),
+    QStringLiteral("• Faster answers give higher scores."),
+    QStringLiteral("• Wrong or timed-out answers give 0 points."),
+    QString(),
+    QStringLiteral("3. CONTROLS:"),
+    QStringLiteral("• Single-click the correct answer to move forward."),
+    QString(),
+    QStringLiteral("4. SURRENDER:"),
+    QStringLiteral("• Quits the game and saves your current progress instantly."),
+};
+
+}  // namespace
+
+void OrbelleApp::show_profile_selection() {
+    // Both reads come first: when the data file fails, the screen on show
+    // stays and the guard reports the failure.
+    const QList<LeaderboardRow> board = database().leaderboard();
+    const QList<Profile> profiles = database().list_profiles();
+
+    clear_ui();
+    is_surrendered = false;
+
+    auto* screen = new Frame(theme::frame);
+    screen->setObjectName(QStringLiteral("home_screen"));
+    Column column(screen);
+
+    // Title and rules button.
+    auto* header = column.add(new Frame, Place::across, 0, {0, 10});
+    Row header_row(header);
+    header_row.left(layout::label(QStringLiteral("ZELVARO GAME :    FROM ZERO TO HERO!"),
+                                  theme::font(Family::impact, 30)));
+    auto* how_to_play = header_row.right(layout::button(
+        QStringLiteral("HOW TO PLAY"), theme::font(Family::helvetica, 14, theme::bold),
+        {.colour = QStringLiteral("#FF9800")}));
+    how_to_play->setObjectName(QStringLiteral("how_to_play"));
+    on_click(how_to_play, [this] { show_how_to_play(); });
+    // Buttons take the focus from the keyboard only, so a click leaves no
+    // focus ring behind (the rules box returns here).
+    how_to_play->setFocusPolicy(Qt::TabFocus);
+
+    // Leaderboard.
+    auto* panel =
+        column.add(new Frame(QStringLiteral("#0A0A0A"), 10, 2), Place::across, 0, {0, 10});
+    panel->setObjectName(QStringLiteral("leaderboard"));
+    Column board_column(panel);
+    board_column.add(
+        layout::label(QStringLiteral("🏆 LEADERBOARD 🏆"),
+                      theme::font(Family::helvetica, 22, theme::bold), QStringLiteral("#FFD700")),
+        Place::centred, 0, {10, 5});
+    QList<BoardLine> lines{header_cells()};
+    for (int i = 0; i < board.size(); ++i) lines << result_cells(i + 1, board.at(i));
+    const auto widths = shared_widths(lines);
+
+    auto* header_strip =
+        board_column.add(new Frame(QStringLiteral("#1a1a1a")), Place::across, 15, {5, 0});
+    header_strip->setObjectName(QStringLiteral("leaderboard_header"));
+    grid_cells(header_strip, lines.first(), widths);
+    auto* rows = board_column.add(layout::scrolling(200), Place::across, 15, 8);
+    rows->setObjectName(QStringLiteral("leaderboard_rows"));
+    Column row_column(rows->widget());
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        auto* line = row_column.add(new Frame, Place::across, 0, 2);
+        line->setObjectName(QStringLiteral("leaderboard_row"));
+        grid_cells(line, lines.at(i), widths);
+    }
+
+    // Profiles on the left, the new-player form on the right.
+    auto* content = column.add(new Frame, Place::across, 0, 5);
+    content->setFixedHeight(250);
+    Row content_row(content);
+
+    auto* profiles_panel = content_row.left(new Frame(panel_colour, 8), {0, 5}, {}, true);
+    profiles_panel->setObjectName(QStringLiteral("profiles"));
+    Column profiles_column(profiles_panel);
+    profiles_column.add(layout::label(QStringLiteral("👤 SELECT PROFILE"),
+                                      theme::font(Family::helvetica, 16, theme::bold), cyan),
+                        Place::centred, 0, 5);
+    auto* list = new Frame(theme::inner_frame);
+    auto* list_area = layout::scrolling(85);
+    list_area->setMinimumHeight(0);
+    list_area->setMaximumHeight(QWIDGETSIZE_MAX);
+    Column(list).add(list_area, Place::fill);
+    profiles_column.add(list, Place::fill, 8, 5);
+    Column list_column(list_area->widget());
+    for (const Profile& profile : profiles) {
+        auto* choose = list_column.add(
+            layout::button(profile_caption(profile), theme::font(Family::helvetica, 12)),
+            Place::across, 0, 2);
+        choose->setObjectName(QStringLiteral("profile"));
+        choose->setFocusPolicy(Qt::TabFocus);
+        on_click(choose,
+                 [this, profile] { login_player(profile.name, profile.age, profile.grade); });
+    }
+    if (profiles.isEmpty()) {
+        auto* none = list_column.add(
+            layout::label(QStringLiteral("No profiles yet"), theme::font(Family::helvetica, 12)),
+            Place::centred, 0, 8);
+        none->setObjectName(QStringLiteral("no_profiles"));
+    }
+
+    auto* form_panel = content_row.right(new Frame(panel_colour, 8), {5, 0}, {}, true);
+    form_panel->setObjectName(QStringLiteral("new_player"));
+    Column form_column(form_panel);
+    form_column.add(
+        layout::label(QStringLiteral("✨ NEW PLAYER"),
+                      theme::font(Family::helvetica, 16, theme::bold), QStringLiteral("#4CAF50")),
+        Place::centred, 0, 5);
+    auto* form = form_column.add(new Frame, Place::fill, 12, 2);
+    Column fields(form);
+    auto* name_label = fields.add(
+        layout::label(QStringLiteral("Name:"), theme::font(Family::helvetica, 12)), Place::across);
+    entry_name = fields.add(
+        layout::input(QStringLiteral("Your name"), theme::font(Family::helvetica, 12), 28),
+        Place::across, 0, {0, 5});
+    entry_name->setObjectName(QStringLiteral("entry_name"));
+    name_label->setBuddy(entry_name);
+    auto* age_label = fields.add(
+        layout::label(QStringLiteral("Age:"), theme::font(Family::helvetica, 12)), Place::across);
+    entry_age = fields.add(
+        layout::input(QStringLiteral("Your age"), theme::font(Family::helvetica, 12), 28),
+        Place::across, 0, {0, 8});
+    entry_age->setObjectName(QStringLiteral("entry_age"));
+    age_label->setBuddy(entry_age);
+    auto* start = fields.add(
+        layout::button(QStringLiteral("🚀 START"), theme::font(Family::helvetica, 13, theme::bold),
+                       {.colour = QStringLiteral("#2ECC71"), .height = 32}),
+        Place::across);
+    start->setObjectName(QStringLiteral("start"));
+    start->setFocusPolicy(Qt::TabFocus);
+    on_click(start, [this] { register_player(); });
+    // Enter in the age input registers too, for players who use the keyboard.
+    QObject::connect(entry_age, &QLineEdit::returnPressed, entry_age,
+                     [this] { guarded([this] { register_player(); }); });
+
+    // The makers' website.
+    auto* link_row = column.add(new Frame, Place::across, 0, {2, 0});
+    link_row->setFixedHeight(25);
+    auto* website_link = Column(link_row).add(
+        layout::button(
+            QStringLiteral("Visit Tamborel"), theme::font(Family::helvetica, 12, theme::underline),
+            {.colour = theme::transparent, .text_colour = QStringLiteral("#3498DB"), .height = 25}),
+        Place::centred);
+    website_link->setObjectName(QStringLiteral("visit_website"));
+    website_link->setFocusPolicy(Qt::TabFocus);
+    on_click(website_link, [this] { open_web(); });
+
+    mount(layout::spaced(screen, 30, 10));
+    entry_name->setFocus();
+}
+
+void OrbelleApp::show_how_to_play() {
+    services.inform(QStringLiteral("How to Play"), rules.join(QLatin1Char('\n')));
+}
+
+void OrbelleApp::open_web() {
+    services.open_url(QUrl(QString::fromLatin1(website)));
+}

@@ -1,7 +1,153 @@
 // The level menu and the operation tooltips of its level titles.
 
+#include "app/layout.h"
 #include "app/orbelle_app.h"
 
-void OrbelleApp::show_menu() {}
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-void OrbelleApp::create_tooltip(QWidget*, const QString&) {}
+#include <array>
+#include <functional>
+#include <utility>
+
+using layout::Column;
+using layout::Frame;
+using layout::Place;
+using layout::Row;
+using theme::Family;
+
+namespace {
+
+struct Level {
+    int number;
+    const char* title;
+    const char* operations;
+};
+const std::array<Level, 4> levels{{
+    {1, "📘 LEVEL 1 - Basic Operations", "Operation: [ + ] | [ - ]"},
+    {2, "📗 LEVEL 2 - Multiplication", "Operation: [ x ] | [ ÷ ]"},
+    {3, "📙 LEVEL 3 - Advanced", "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ]"},
+    {4, "📙 LEVEL 4 - Expert",
+     "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ] (Combined Operations & Brackets)"},
+}};
+
+struct Difficulty {
+    const char* caption;
+    const char* colour;
+};
+const std::array<Difficulty, 3> difficulties{{
+    {"Beginner", "#4CAF50"},
+    {"Intermediate", "#FF9800"},
+    {"Advance", "#f44336"},
+}};
+
+// Runs one action when the mouse enters the watched widget and another when it
+// leaves. Owned by the widget, so it goes with it.
+class HoverWatch : public QObject {
+  public:
+    HoverWatch(QWidget* watched, std::function<void()> on_enter, std::function<void()> on_leave)
+        : QObject(watched), on_enter(std::move(on_enter)), on_leave(std::move(on_leave)) {
+        watched->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Enter) on_enter();
+        if (event->type() == QEvent::Leave) on_leave();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> on_enter;
+    std::function<void()> on_leave;
+};
+
+}  // namespace
+
+void OrbelleApp::show_menu() {
+    clear_ui();
+
+    auto* screen = new Frame(theme::frame);
+    screen->setObjectName(QStringLiteral("level_menu"));
+    Column column(screen);
+
+    const QString name = user_data ? user_data->name : QString();
+    auto* greeting =
+        column.add(layout::label(QStringLiteral("WELCOME, ") + name.toUpper() + QStringLiteral("!"),
+                                 theme::font(Family::impact, 34), QStringLiteral("#00D4FF")),
+                   Place::centred, 0, {15, 30});
+    greeting->setObjectName(QStringLiteral("greeting"));
+
+    for (const Level& level : levels) {
+        auto* row_frame = column.add(new Frame(theme::inner_frame), Place::across, 30, 8);
+        row_frame->setObjectName(QStringLiteral("level%1").arg(level.number));
+        Row row(row_frame);
+
+        auto* title = row.left(layout::label(QString::fromUtf8(level.title),
+                                             theme::font(Family::helvetica, 16, theme::bold)),
+                               15);
+        title->setObjectName(QStringLiteral("level%1_title").arg(level.number));
+        create_tooltip(title, QString::fromUtf8(level.operations));
+
+        auto* buttons = row.right(new Frame, 8);
+        Row button_row(buttons);
+        for (const Difficulty& difficulty : difficulties) {
+            const QString caption = QString::fromLatin1(difficulty.caption);
+            const QString key = caption.toLower();
+            const QString colour = QString::fromLatin1(difficulty.colour);
+            auto* choose = button_row.left(
+                layout::button(caption, theme::font(Family::helvetica, 12, theme::bold),
+                               {.colour = colour, .width = 90, .height = 32}),
+                4);
+            choose->setObjectName(QStringLiteral("level%1_%2").arg(level.number).arg(key));
+            choose->setFocusPolicy(Qt::TabFocus);
+            on_click(choose, [this, number = level.number, key] { start_quiz(number, key); });
+        }
+    }
+
+    auto* back = column.add(
+        layout::button(
+            QStringLiteral("◀ BACK"), theme::font(Family::helvetica, 13, theme::bold),
+            {.colour = QStringLiteral("#E74C3C"), .width = 150, .height = 35, .fixed_width = true}),
+        Place::centred, 0, 25);
+    back->setObjectName(QStringLiteral("back"));
+    back->setFocusPolicy(Qt::TabFocus);
+    on_click(back, [this] { show_profile_selection(); });
+
+    mount(layout::spaced(screen, 40, 20));
+    // The menu itself holds the focus, so no button shows a focus ring until
+    // the player tabs to it.
+    screen->setFocusPolicy(Qt::ClickFocus);
+    screen->setFocus();
+}
+
+void OrbelleApp::create_tooltip(QWidget* widget, const QString& text) {
+    auto show = [this, widget, text] {
+        // Transparent for input: a pop-up that came up under the mouse would
+        // otherwise take it from the title, which would close the pop-up.
+        auto* popup = new QWidget(
+            widget, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+        popup->setObjectName(QStringLiteral("tooltip"));
+        popup->setAttribute(Qt::WA_ShowWithoutActivating);
+        auto* box = new QVBoxLayout(popup);
+        box->setContentsMargins(0, 0, 0, 0);
+        auto* words = new QLabel(text);
+        words->setObjectName(QStringLiteral("tooltip_text"));
+        words->setFont(theme::font(Family::helvetica, 10));
+        words->setStyleSheet(QStringLiteral(
+            "QLabel { background-color: #ffffe0; color: black; border: 1px solid black; }"));
+        box->addWidget(words);
+        popup->move(widget->mapToGlobal(QPoint(25, 25)));
+        popup->show();
+        tooltip = popup;
+    };
+    auto hide = [this] {
+        // Only the pop-up made last is remembered; it may already be gone
+        // with its screen.
+        delete tooltip.data();
+    };
+    new HoverWatch(
+        widget, [this, show] { guarded(show); }, [this, hide] { guarded(hide); });
+}

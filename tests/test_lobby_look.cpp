@@ -1,0 +1,163 @@
+// Renders the lobby's screens at 1920×1080 into $ZELVARO_SCREENSHOTS for a
+// person to look at, and checks the few colours a broken paint would lose.
+
+#include "app/theme.h"
+#include "fakes.h"
+#include "lobby/player_rules.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+void flush_deletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString shot_path(const QString& name) {
+    QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS");
+    if (folder.isEmpty()) folder = QDir::temp().filePath("zelvaro_screenshots");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name + ".png");
+}
+
+QImage show_and_grab(QWidget& window) {
+    flush_deletions();
+    window.resize(1920, 1080);  // the game sizes it to the (smaller) offscreen screen
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return {};
+    return window.grab().toImage();
+}
+
+// The colour of `widget`'s pixel at `at`, as drawn in `shot` of `window`.
+QColor colour_at(const QImage& shot, QWidget& window, QWidget* widget, QPoint at) {
+    return shot.pixelColor(widget->mapTo(&window, at));
+}
+
+// A real message box with the texts a scripted one recorded.
+QImage box_image(QMessageBox::Icon icon, const Box& box) {
+    QMessageBox real(icon, box.title, box.text, QMessageBox::Ok);
+    real.show();
+    if (!QTest::qWaitForWindowExposed(&real)) return {};
+    return real.grab().toImage();
+}
+
+ScoreRecord result(const QString& name, qint64 age, int score, int level, const QString& key,
+                   const QString& status) {
+    return {name, age, score, level, key, "14:32", "04 Mar 2026", status};
+}
+
+}  // namespace
+
+class LobbyLookTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { theme::apply(*qApp); }
+
+    void empty_home_screen() {
+        GameOnFakes game;
+        const QImage shot = show_and_grab(game.window);
+        QCOMPARE(shot.size(), QSize(1920, 1080));
+        QVERIFY(shot.save(shot_path("home_empty")));
+
+        QWidget* board = game.window.findChild<QWidget*>("leaderboard");
+        QCOMPARE(colour_at(shot, game.window, board, QPoint(20, board->height() - 8)),
+                 QColor("#0A0A0A"));
+        QWidget* strip = game.window.findChild<QWidget*>("leaderboard_header");
+        QCOMPARE(colour_at(shot, game.window, strip, QPoint(strip->width() - 10, 4)),
+                 QColor("#1a1a1a"));
+    }
+
+    void full_home_screen() {
+        GameOnFakes game;
+        const GameDatabase db(game.database_path());
+        db.add_result(result("Muhammad Haziq Iskandar", 11, 550, 4, "advance", "FINISHED"));
+        db.add_result(result("Siti", 8, 7, 1, "beginner", "SURRENDER"));
+        const QStringList names{"Aisyah", "Wei Jie", "Arjun", "Nurul", "Amir", "Mei Ling",
+                                "Farah",  "Daniel",  "Kavya", "Hakim", "Zara", "Irfan"};
+        for (int i = 0; i < names.size(); ++i) {
+            db.add_result(result(names.at(i), 7 + i % 6, 480 - i * 35, 1 + i % 4,
+                                 QStringList{"beginner", "intermediate", "advance"}.at(i % 3),
+                                 i % 5 == 4 ? "SURRENDER" : "FINISHED"));
+        }
+        {
+            SQLite::Database raw(game.database_path().toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec(
+                "INSERT INTO scoreboard (name, age, score, time_stamp, date_stamp, status) "
+                "VALUES ('Old Save', 0, 300, '10:00', '12 Jan 2024', 'FINISHED')");
+            raw.exec(
+                "INSERT INTO scoreboard (name, age, score, level, difficulty, time_stamp, "
+                "date_stamp, status) VALUES ('Capital B', 9, 260, 1, 'Beginner', '11:15', "
+                "'02 Mar 2026', 'FINISHED')");
+        }
+        for (const auto& [name, age] : QList<std::pair<QString, int>>{
+                 {"Aisyah", 9}, {"Wei Jie", 12}, {"Arjun", 6}, {"Zara", 13}, {"amir", 8}}) {
+            db.add_player(name, age, grade_label(age));
+        }
+        game.app->show_profile_selection();
+        game.app->entry_name->setText("Nur");
+        const QImage shot = show_and_grab(game.window);
+        QVERIFY(shot.save(shot_path("home_leaderboard")));
+
+        flush_deletions();
+        QCOMPARE(game.window.findChildren<QWidget*>("leaderboard_row").size(), 15);
+        auto* rows = game.window.findChild<QScrollArea*>("leaderboard_rows");
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+        QVERIFY(rows->verticalScrollBar()->value() > 0);
+        QVERIFY(game.window.grab().save(shot_path("home_leaderboard_scrolled")));
+    }
+
+    void level_menu_with_tooltip() {
+        GameOnFakes game;
+        game.app->login_player("Ali", 9, "Darjah 3");
+        show_and_grab(game.window);
+        auto* title = game.window.findChild<QLabel*>("level4_title");
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), title->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(title, &enter);
+        QWidget* popup = game.app->tooltip;
+        QVERIFY(popup);
+
+        const QImage tip = popup->grab().toImage();
+        QCOMPARE(tip.pixelColor(0, tip.height() / 2), QColor(Qt::black));
+        QCOMPARE(tip.pixelColor(tip.width() - 2, 1), QColor("#ffffe0"));
+        QVERIFY(tip.save(shot_path("tooltip")));
+
+        QImage shot = game.window.grab().toImage();
+        {
+            QPainter painter(&shot);
+            painter.drawImage(game.window.mapFromGlobal(popup->pos()), tip);
+        }
+        QVERIFY(shot.save(shot_path("level_menu_tooltip")));
+    }
+
+    void boxes() {
+        GameOnFakes game;
+        game.window.findChild<QPushButton*>("how_to_play")->click();
+        game.app->entry_age->setText("9.5");
+        game.app->entry_name->setText("Ali");
+        game.window.findChild<QPushButton*>("start")->click();
+        game.app->entry_age->clear();
+        game.window.findChild<QPushButton*>("start")->click();
+        const QList<Box>& shown = game.world.boxes.shown;
+        QCOMPARE(shown.size(), 3);
+
+        QVERIFY(box_image(QMessageBox::Information, shown.at(0)).save(shot_path("how_to_play")));
+        QVERIFY(box_image(QMessageBox::Critical, shown.at(1)).save(shot_path("error_age")));
+        QVERIFY(box_image(QMessageBox::Critical, shown.at(2)).save(shot_path("error_fields")));
+    }
+};
+
+QTEST_MAIN(LobbyLookTest)
+#include "test_lobby_look.moc"

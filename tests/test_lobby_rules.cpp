@@ -1,0 +1,209 @@
+// The lobby's rules: age text, grade labels and leaderboard cells.
+
+#include "lobby/leaderboard_cells.h"
+#include "lobby/player_rules.h"
+
+#include <QtTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(LeaderboardRow)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+
+const QString gold = "#FFD700";
+const QString white = "#FFFFFF";
+
+// A finished level 2 "advance" quiz by Ali; each case changes what it tests.
+LeaderboardRow ali() {
+    return {QString("Ali"),     qint64{9},          qint64{2},
+            QString("advance"), qint64{120},        QString("05 Mar 2026"),
+            QString("09:05"),   QString("FINISHED")};
+}
+
+template <typename Change>
+LeaderboardRow ali_with(Change change) {
+    LeaderboardRow row = ali();
+    change(row);
+    return row;
+}
+
+}  // namespace
+
+class LobbyRulesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void grade_label_by_age_data() {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<QString>("grade");
+        QTest::newRow("negative") << qint64{-3} << "Pra Sekolah";
+        QTest::newRow("zero") << qint64{0} << "Pra Sekolah";
+        QTest::newRow("6") << qint64{6} << "Pra Sekolah";
+        QTest::newRow("7") << qint64{7} << "Darjah 1";
+        QTest::newRow("9") << qint64{9} << "Darjah 3";
+        QTest::newRow("12") << qint64{12} << "Darjah 6";
+        QTest::newRow("13 is not Darjah 7") << qint64{13} << "Darjah 13";
+        QTest::newRow("adult") << qint64{40} << "Darjah 40";
+    }
+    void grade_label_by_age() {
+        QFETCH(qint64, age);
+        QFETCH(QString, grade);
+        QCOMPARE(grade_label(age), grade);
+    }
+
+    void age_text_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("age");
+        const std::optional<qint64> refused;
+        QTest::newRow("plain") << "9" << std::optional<qint64>(9);
+        QTest::newRow("plus sign") << "+9" << std::optional<qint64>(9);
+        QTest::newRow("minus sign") << "-3" << std::optional<qint64>(-3);
+        QTest::newRow("leading zeros") << "007" << std::optional<qint64>(7);
+        QTest::newRow("largest") << "9223372036854775807"
+                                 << std::optional<qint64>(std::numeric_limits<qint64>::max());
+        QTest::newRow("smallest") << "-9223372036854775808"
+                                  << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("letters") << "abc" << refused;
+        QTest::newRow("decimal point") << "9.5" << refused;
+        QTest::newRow("whole decimal") << "7.0" << refused;
+        QTest::newRow("exponent") << "1e3" << refused;
+        QTest::newRow("hexadecimal") << "0x10" << refused;
+        QTest::newRow("digits then letters") << "9abc" << refused;
+        QTest::newRow("inner space") << "1 0" << refused;
+        QTest::newRow("underscore") << "1_000" << refused;
+        QTest::newRow("full-width digit") << "９" << refused;
+        QTest::newRow("Arabic-Indic digit") << "٩" << refused;
+        QTest::newRow("sign alone") << "+" << refused;
+        QTest::newRow("two signs") << "+-9" << refused;
+        QTest::newRow("one past the largest") << "9223372036854775808" << refused;
+        QTest::newRow("twenty digits") << "99999999999999999999" << refused;
+    }
+    void age_text() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, age);
+        QCOMPARE(parse_age(text), age);
+    }
+
+    void leaderboard_cell_data() {
+        QTest::addColumn<int>("rank");
+        QTest::addColumn<LeaderboardRow>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<bool>("bold");
+
+        const QString twenty = "ABCDEFGHIJKLMNOPQRST";
+        QTest::newRow("20-character name whole")
+            << 2 << ali_with([&](auto& r) { r.name = twenty; }) << 1 << twenty << white << false;
+        QTest::newRow("21-character name cut")
+            << 2 << ali_with([&](auto& r) { r.name = twenty + "U"; }) << 1 << "ABCDEFGHIJKLMNOPQR.."
+            << white << false;
+        // Counted as characters, not as UTF-16 halves.
+        const QString emoji = "😀";
+        QTest::newRow("20 emoji whole")
+            << 2 << ali_with([&](auto& r) { r.name = emoji.repeated(20); }) << 1
+            << emoji.repeated(20) << white << false;
+        QTest::newRow("21 emoji cut")
+            << 2 << ali_with([&](auto& r) { r.name = emoji.repeated(21); }) << 1
+            << emoji.repeated(18) + ".." << white << false;
+
+        QTest::newRow("age") << 2 << ali() << 2 << "9" << white << false;
+        QTest::newRow("age 0") << 2 << ali_with([](auto& r) { r.age = qint64{0}; }) << 2 << "-"
+                               << white << false;
+        QTest::newRow("age missing") << 2 << ali_with([](auto& r) { r.age = std::monostate{}; })
+                                     << 2 << "-" << white << false;
+
+        const auto legacy = ali_with([](auto& r) {
+            r.level = std::monostate{};
+            r.difficulty = std::monostate{};
+        });
+        QTest::newRow("level") << 2 << ali() << 3 << "Level 2"
+                               << "#00D4FF" << true;
+        QTest::newRow("old row: level") << 2 << legacy << 3 << "-"
+                                        << "#00D4FF" << true;
+        QTest::newRow("old row: difficulty") << 2 << legacy << 4 << "-" << white << false;
+        QTest::newRow("old row at rank 1: difficulty") << 1 << legacy << 4 << "-" << gold << false;
+
+        QTest::newRow("beginner") << 2
+                                  << ali_with([](auto& r) { r.difficulty = QString("beginner"); })
+                                  << 4 << "Beginner"
+                                  << "#4CAF50" << false;
+        QTest::newRow("intermediate")
+            << 2 << ali_with([](auto& r) { r.difficulty = QString("intermediate"); }) << 4
+            << "Intermediate"
+            << "#FF9800" << false;
+        QTest::newRow("stored Beginner")
+            << 2 << ali_with([](auto& r) { r.difficulty = QString("Beginner"); }) << 4 << "Beginner"
+            << white << false;
+        QTest::newRow("stored ADVANCE at rank 1")
+            << 1 << ali_with([](auto& r) { r.difficulty = QString("ADVANCE"); }) << 4 << "Advance"
+            << gold << false;
+
+        QTest::newRow("score 7") << 2 << ali_with([](auto& r) { r.score = qint64{7}; }) << 5
+                                 << "   7"
+                                 << "#2ECC71" << true;
+        QTest::newRow("score 550")
+            << 2 << ali_with([](auto& r) { r.score = qint64{550}; }) << 5 << " 550"
+            << "#2ECC71" << true;
+        QTest::newRow("score 0 is a score")
+            << 2 << ali_with([](auto& r) { r.score = qint64{0}; }) << 5 << "   0"
+            << "#2ECC71" << true;
+        QTest::newRow("five-digit score")
+            << 2 << ali_with([](auto& r) { r.score = qint64{12345}; }) << 5 << "12345"
+            << "#2ECC71" << true;
+
+        QTest::newRow("date empty") << 2 << ali_with([](auto& r) { r.date_stamp = QString(); }) << 6
+                                    << "-" << white << false;
+        QTest::newRow("time empty")
+            << 2 << ali_with([](auto& r) { r.time_stamp = std::monostate{}; }) << 7 << "-"
+            << "#FFA500" << false;
+
+        QTest::newRow("surrender in lower case")
+            << 2 << ali_with([](auto& r) { r.status = QString("surrender"); }) << 8 << "SURRENDER"
+            << "#FF4444" << true;
+        QTest::newRow("status missing")
+            << 2 << ali_with([](auto& r) { r.status = std::monostate{}; }) << 8 << "-"
+            << "#4CAF50" << true;
+    }
+    void leaderboard_cell() {
+        QFETCH(int, rank);
+        QFETCH(LeaderboardRow, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QFETCH(bool, bold);
+        const QList<LeaderboardCell> cells = leaderboard_cells(rank, row);
+        QCOMPARE(cells.size(), 9);
+        QCOMPARE(cells.at(column).text, text);
+        QCOMPARE(cells.at(column).colour, colour);
+        QCOMPARE(cells.at(column).bold, bold);
+    }
+
+    // The best line is gold only where the row colour applies; level, score,
+    // time, status and a known difficulty keep their own colours.
+    void rank_one_line() {
+        const QList<LeaderboardCell> expected{
+            {"#1", gold, true},
+            {"Ali", gold, false},
+            {"9", gold, false},
+            {"Level 2", "#00D4FF", true},
+            {"Advance", "#f44336", false},
+            {" 120", "#2ECC71", true},
+            {"05 Mar 2026", gold, false},
+            {"09:05", "#FFA500", false},
+            {"FINISHED", "#4CAF50", true},
+        };
+        const QList<LeaderboardCell> cells = leaderboard_cells(1, ali());
+        for (int column = 0; column < expected.size(); ++column) {
+            QCOMPARE(cells.at(column).text, expected.at(column).text);
+            QCOMPARE(cells.at(column).colour, expected.at(column).colour);
+            QCOMPARE(cells.at(column).bold, expected.at(column).bold);
+        }
+        QCOMPARE(leaderboard_cells(15, ali()).at(0), (LeaderboardCell{"#15", white, true}));
+    }
+};
+
+QTEST_APPLESS_MAIN(LobbyRulesTest)
+#include "test_lobby_rules.moc"
