@@ -127,6 +127,9 @@ QPushButton* button(const QString& text, const QFont& font, const ButtonLook& lo
     auto* result = new QPushButton(text);
     result->setFont(font);
     result->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab, never focused by a click: a mouse player never sees a
+    // focus ring, a keyboard player always does.
+    result->setFocusPolicy(Qt::TabFocus);
     result->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %3; }"
                                          "QPushButton:hover { background-color: %2; }")
                               .arg(look.colour, look.hover, look.text_colour));

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -48,6 +49,14 @@ OrbelleApp::OrbelleApp(QWidget* window, Services seams)
 }
 
 void OrbelleApp::clear_ui() {
+    // Park the focus on the window itself, so hiding the old screen does not
+    // hand it to some widget of its own choosing.
+    QWidget* focus = root->focusWidget();
+    const bool focus_in_screen = focus != nullptr && focus != root && !focus->isWindow();
+    if (focus_in_screen) {
+        carry_focus = qobject_cast<QAbstractButton*>(focus) != nullptr;
+        root->setFocus();
+    }
     const auto children = root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) {
         if (child->isWindow()) continue;  // an open message box stays
@@ -67,6 +76,13 @@ void OrbelleApp::clear_ui() {
 void OrbelleApp::mount(QWidget* screen) {
     root->layout()->addWidget(screen);
     screen->show();
+    if (!std::exchange(carry_focus, false)) return;
+    for (auto* button : screen->findChildren<QAbstractButton*>()) {
+        if (button->focusPolicy() & Qt::TabFocus) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void OrbelleApp::guarded(const std::function<void()>& body) {
@@ -92,6 +108,12 @@ void OrbelleApp::after_in_quiz(int ms, std::function<void()> body) {
         if (quiz != quiz_id || !quiz_running) return;
         guarded(body);
     });
+}
+
+void OrbelleApp::on_beat(int ms, std::function<void()> body) {
+    beat_ms += ms;
+    after_in_quiz(static_cast<int>(std::max<qint64>(0, beat_ms - services.steady_ms())),
+                  std::move(body));
 }
 
 std::unique_ptr<OrbelleApp> start_game(QWidget* window, Services services) {

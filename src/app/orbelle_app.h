@@ -94,6 +94,10 @@ public:
     // quiz (or none) running returns without acting.
     int quiz_id = 0;
     bool quiz_running = false;
+    // When, on the steady clock, the countdown's latest step was due. Each
+    // tick and pause is scheduled against it rather than against the moment
+    // the previous one happened to run, so timer lateness never adds up.
+    qint64 beat_ms = 0;
 
     Services services;
 
@@ -110,8 +114,14 @@ private:
     // `body` runs, guarded, after `ms` milliseconds, unless another quiz has
     // started (or this one ended) by then.
     void after_in_quiz(int ms, std::function<void()> body);
-    // Puts a freshly built screen into the window.
+    // Puts a freshly built screen into the window. A keyboard player (one
+    // whose focus was on a button of the old screen) gets the focus on the
+    // first button of the new one.
     void mount(QWidget* screen);
+    // Schedules `body` in this quiz for the moment `beat_ms` + `ms`, and
+    // moves the beat there.
+    void on_beat(int ms, std::function<void()> body);
+    bool carry_focus = false;
     // Shows the question screen for the question in `correct_val`.
     void build_question_screen(const QList<int>& options, const QString& question);
     void show_feedback(bool correct);

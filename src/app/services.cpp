@@ -1,11 +1,13 @@
 #include "app/services.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 Services real_services(QWidget* window) {
@@ -16,6 +18,9 @@ Services real_services(QWidget* window) {
         QTimer::singleShot(ms, Qt::PreciseTimer, window, std::move(callback));
     };
     services.now = [] { return QDateTime::currentDateTime(); };
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    services.steady_ms = [started] { return started->elapsed(); };
     services.random.seed(std::random_device{}());
     services.inform = [window](const QString& title, const QString& text) {
         QMessageBox::information(window, title, text);

@@ -18,6 +18,9 @@ struct Services {
     std::function<void(int ms, std::function<void()> callback)> after;
     // The local wall clock.
     std::function<QDateTime()> now;
+    // Milliseconds on a clock that only moves forward, for timing the
+    // countdown (the wall clock may jump).
+    std::function<qint64()> steady_ms;
     // Every random draw of the game comes from this one engine.
     Random random;
     // Modal boxes: each returns once the person has closed it. ask() answers

@@ -154,9 +154,6 @@ void OrbelleApp::show_profile_selection() {
         {.colour = QStringLiteral("#FF9800")}));
     how_to_play->setObjectName(QStringLiteral("how_to_play"));
     on_click(how_to_play, [this] { show_how_to_play(); });
-    // Buttons take the focus from the keyboard only, so a click leaves no
-    // focus ring behind (the rules box returns here).
-    how_to_play->setFocusPolicy(Qt::TabFocus);
 
     // Leaderboard.
     auto* panel =
@@ -207,7 +204,6 @@ void OrbelleApp::show_profile_selection() {
             layout::button(profile_caption(profile), theme::font(Family::helvetica, 12)),
             Place::across, 0, 2);
         choose->setObjectName(QStringLiteral("profile"));
-        choose->setFocusPolicy(Qt::TabFocus);
         on_click(choose,
                  [this, profile] { login_player(profile.name, profile.age, profile.grade); });
     }
@@ -246,7 +242,6 @@ void OrbelleApp::show_profile_selection() {
                        {.colour = QStringLiteral("#2ECC71"), .height = 32}),
         Place::across);
     start->setObjectName(QStringLiteral("start"));
-    start->setFocusPolicy(Qt::TabFocus);
     on_click(start, [this] { register_player(); });
     // Enter in the age input registers too, for players who use the keyboard.
     QObject::connect(entry_age, &QLineEdit::returnPressed, entry_age,
@@ -261,7 +256,6 @@ void OrbelleApp::show_profile_selection() {
             {.colour = theme::transparent, .text_colour = QStringLiteral("#3498DB"), .height = 25}),
         Place::centred);
     website_link->setObjectName(QStringLiteral("visit_website"));
-    website_link->setFocusPolicy(Qt::TabFocus);
     on_click(website_link, [this] { open_web(); });
 
     mount(layout::spaced(screen, 30, 10));

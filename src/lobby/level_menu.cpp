@@ -102,7 +102,6 @@ void OrbelleApp::show_menu() {
                                {.colour = colour, .width = 90, .height = 32}),
                 4);
             choose->setObjectName(QStringLiteral("level%1_%2").arg(level.number).arg(key));
-            choose->setFocusPolicy(Qt::TabFocus);
             on_click(choose, [this, number = level.number, key] { start_quiz(number, key); });
         }
     }
@@ -113,14 +112,9 @@ void OrbelleApp::show_menu() {
             {.colour = QStringLiteral("#E74C3C"), .width = 150, .height = 35, .fixed_width = true}),
         Place::centred, 0, 25);
     back->setObjectName(QStringLiteral("back"));
-    back->setFocusPolicy(Qt::TabFocus);
     on_click(back, [this] { show_profile_selection(); });
 
     mount(layout::spaced(screen, 40, 20));
-    // The menu itself holds the focus, so no button shows a focus ring until
-    // the player tabs to it.
-    screen->setFocusPolicy(Qt::ClickFocus);
-    screen->setFocus();
 }
 
 void OrbelleApp::create_tooltip(QWidget* widget, const QString& text) {

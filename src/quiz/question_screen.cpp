@@ -41,6 +41,7 @@ void OrbelleApp::start_quiz(int level, const QString& difficulty) {
     timer_limit = level >= 3 ? 15 : 12;
     ++quiz_id;
     quiz_running = true;
+    beat_ms = services.steady_ms();
     load_next_question();
 }
 
@@ -68,7 +69,7 @@ void OrbelleApp::trigger_timer() {
     if (time_left > 0 && timer_active) {
         --time_left;
         if (ui_timer) ui_timer->setText(QStringLiteral("%1s").arg(time_left));
-        after_in_quiz(tick_ms, [this, question = q_count] {
+        on_beat(tick_ms, [this, question = q_count] {
             if (question == q_count) trigger_timer();
         });
     } else if (time_left <= 0 && timer_active) {
@@ -85,7 +86,9 @@ void OrbelleApp::process_answer(std::optional<int> pick) {
     if (correct) score += time_left;
     show_feedback(correct);
 
-    after_in_quiz(feedback_pause_ms, [this] { load_next_question(); });
+    // A time-out is judged on its tick's beat; a pick at the moment of the click.
+    if (pick.has_value()) beat_ms = services.steady_ms();
+    on_beat(feedback_pause_ms, [this] { load_next_question(); });
 }
 
 void OrbelleApp::handle_surrender() {
@@ -145,6 +148,7 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
                                        .height = 80,
                                        .fixed_width = true});
         option->setObjectName(QStringLiteral("option"));
+        option->setAccessibleDescription(question + QStringLiteral(" = ?"));
         grid->addWidget(option, i / 2, i % 2);
         on_click(option, [this, value] { process_answer(value); });
     }
@@ -164,7 +168,7 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     surrender->setObjectName(QStringLiteral("surrender"));
     on_click(surrender, [this] { handle_surrender(); });
 
-    mount(screen);
+    mount(layout::spaced(screen, 30, 15));
 }
 
 void OrbelleApp::show_feedback(bool correct) {

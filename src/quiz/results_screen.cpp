@@ -19,6 +19,7 @@ void OrbelleApp::show_final_results() {
     if (!quiz_running) return;
     quiz_running = false;
     timer_active = false;
+    can_answer = false;
     clear_ui();
 
     // One reading of the clock, so the time and the date always belong to the
@@ -80,7 +81,6 @@ void OrbelleApp::show_final_results() {
     on_click(main_menu, [this] { show_profile_selection(); });
 
     mount(screen);
-    main_menu->setFocus();
 
     if (store_failure) services.error(QStringLiteral("Error"), *store_failure);
 }

@@ -5,8 +5,10 @@
 #include "app/orbelle_app.h"
 #include "app/services.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -18,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 // Virtual time: callbacks run when advance() passes their deadline, in
 // deadline order, first come first served on ties. A callback may schedule
@@ -81,6 +85,7 @@ struct FakeWorld {
             scheduler.after(ms, std::move(callback));
         };
         s.now = [this] { return clock; };
+        s.steady_ms = [this] { return scheduler.elapsed(); };
         s.random.seed(seed);
         s.inform = [this](const QString& title, const QString& text) {
             boxes.shown.append({QStringLiteral("inform"), title, text});
@@ -117,3 +122,50 @@ struct GameOnFakes {
     }
     QString database_path() const { return directory.filePath(QStringLiteral("kelvora_data.db")); }
 };
+
+// --- Reading back what a game left behind ---
+
+// One scoreboard row as stored, read straight from the file.
+struct StoredResult {
+    QString name;
+    std::optional<qint64> age;
+    qint64 score = 0;
+    qint64 level = 0;
+    QString difficulty;
+    QString time_stamp;
+    QString date_stamp;
+    QString status;
+};
+
+// Every scoreboard row of the file at `path`, in insertion order.
+inline QList<StoredResult> stored_results(const QString& path) {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement select(db,
+                             "SELECT name, age, score, level, difficulty, time_stamp, date_stamp, "
+                             "status FROM scoreboard ORDER BY id");
+    QList<StoredResult> rows;
+    while (select.executeStep()) {
+        StoredResult row;
+        row.name = QString::fromUtf8(select.getColumn(0).getText());
+        if (!select.getColumn(1).isNull()) row.age = select.getColumn(1).getInt64();
+        row.score = select.getColumn(2).getInt64();
+        row.level = select.getColumn(3).getInt64();
+        row.difficulty = QString::fromUtf8(select.getColumn(4).getText());
+        row.time_stamp = QString::fromUtf8(select.getColumn(5).getText());
+        row.date_stamp = QString::fromUtf8(select.getColumn(6).getText());
+        row.status = QString::fromUtf8(select.getColumn(7).getText());
+        rows << row;
+    }
+    return rows;
+}
+
+// The screens the window holds (its children that are not windows of their
+// own, such as message boxes), once the deletions clear_ui queued have run.
+inline QList<QWidget*> screens_in(QWidget* window) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QWidget*> screens;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow()) screens << child;
+    }
+    return screens;
+}

@@ -1,0 +1,521 @@
+// Quiz play and the results step on fake time: scoring, time-outs, the
+// feedback pause, surrender, the stored result and the screens' pictures.
+
+#include "app/theme.h"
+#include "fakes.h"
+#include "quiz/problem.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+const QString correct_text = QStringLiteral("✅ CORRECT!");
+const QString wrong_text = QStringLiteral("❌ WRONG!");
+
+}  // namespace
+
+class QuizTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<GameOnFakes> game;
+    OrbelleApp* app = nullptr;
+
+    void advance(qint64 ms) { game->world.scheduler.advance(ms); }
+
+    QString text_of(const char* name) const {
+        auto* label = game->window.findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QString();
+    }
+    QString timer_text() const { return text_of("ui_timer"); }
+
+    QList<QPushButton*> options() const {
+        return game->window.findChildren<QPushButton*>(QStringLiteral("option"));
+    }
+    QPushButton* option_with(bool correct) const {
+        const QString answer = QString::number(app->correct_val);
+        for (QPushButton* option : options()) {
+            if ((option->text() == answer) == correct) return option;
+        }
+        return nullptr;
+    }
+    void click(QAbstractButton* button) {
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void pick(bool correct) { click(option_with(correct)); }
+    void surrender() { click(game->window.findChild<QPushButton*>(QStringLiteral("surrender"))); }
+    // Texts of the feedback labels now in the feedback area.
+    QStringList feedback() const {
+        QStringList texts;
+        for (QLabel* label : game->window.findChildren<QLabel*>(QStringLiteral("feedback"))) {
+            texts << label->text();
+        }
+        return texts;
+    }
+    QString screen_name() const {
+        const QList<QWidget*> screens = screens_in(&game->window);
+        if (screens.size() != 1) return QStringLiteral("%1 screens").arg(screens.size());
+        if (screens.first()->objectName() == QLatin1String("results_screen")) {
+            return screens.first()->objectName();
+        }
+        // The question screen sits in a holder that keeps its outer spacing.
+        const auto* question =
+            screens.first()->findChild<QWidget*>(QStringLiteral("question_screen"));
+        return question ? question->objectName() : screens.first()->objectName();
+    }
+    QList<StoredResult> rows() const { return stored_results(game->database_path()); }
+
+    // Answers every question correctly at once until `question` is on show.
+    void play_to_question(int question) {
+        while (app->q_count < question) {
+            pick(true);
+            advance(1000);
+        }
+    }
+
+  private slots:
+    void initTestCase() {
+        theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
+
+    void init() {
+        game = std::make_unique<GameOnFakes>(7);
+        app = game->app.get();
+        app->user_data = PlayerRecord{QStringLiteral("Aina"), 9, QStringLiteral("Darjah 3")};
+        game->window.show();
+    }
+    void cleanup() {
+        app = nullptr;
+        game.reset();
+    }
+
+    // A correct pick scores the seconds shown when it is made; the score block
+    // keeps the score the question was built with until the next question.
+    void pick_scores_the_seconds_shown_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("wait_ms");
+        QTest::addColumn<bool>("correct");
+        QTest::addColumn<QString>("first_shown");
+        QTest::addColumn<QString>("shown_at_pick");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<int>("points");
+
+        QTest::newRow("level 1, at once") << 1 << 0 << true << "11s"
+                                          << "11s" << correct_text << 11;
+        QTest::newRow("level 2, just before a tick") << 2 << 2999 << true << "11s"
+                                                     << "9s" << correct_text << 9;
+        QTest::newRow("level 2, on a tick") << 2 << 3000 << true << "11s"
+                                            << "8s" << correct_text << 8;
+        QTest::newRow("level 3, at once") << 3 << 0 << true << "14s"
+                                          << "14s" << correct_text << 14;
+        QTest::newRow("level 4, last second") << 4 << 13500 << true << "14s"
+                                              << "1s" << correct_text << 1;
+        QTest::newRow("level 1, while 0s shows") << 1 << 11999 << true << "11s"
+                                                 << "0s" << correct_text << 0;
+        QTest::newRow("level 3, while 0s shows") << 3 << 14000 << true << "14s"
+                                                 << "0s" << correct_text << 0;
+        QTest::newRow("wrong pick") << 1 << 2000 << false << "11s"
+                                    << "9s" << wrong_text << 0;
+    }
+    void pick_scores_the_seconds_shown() {
+        QFETCH(int, level);
+        QFETCH(int, wait_ms);
+        QFETCH(bool, correct);
+        QFETCH(QString, first_shown);
+        QFETCH(QString, shown_at_pick);
+        QFETCH(QString, verdict);
+        QFETCH(int, points);
+
+        app->start_quiz(level, QStringLiteral("advance"));
+        QCOMPARE(timer_text(), first_shown);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("1/50"));
+        QCOMPARE(text_of("score_value"), QStringLiteral("0"));
+
+        // A second question with a score already on the board.
+        pick(true);
+        advance(1000);
+        const int before = app->score;
+        QCOMPARE(text_of("score_value"), QString::number(before));
+        QCOMPARE(text_of("question_counter"), QStringLiteral("2/50"));
+
+        advance(wait_ms);
+        QCOMPARE(timer_text(), shown_at_pick);
+        pick(correct);
+        QCOMPARE(feedback(), QStringList{verdict});
+        QCOMPARE(app->score, before + points);
+        QCOMPARE(text_of("score_value"), QString::number(before));
+
+        // The pause leaves the countdown where it stopped.
+        advance(999);
+        QCOMPARE(timer_text(), shown_at_pick);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("2/50"));
+        advance(1);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("3/50"));
+        QCOMPARE(text_of("score_value"), QString::number(before + points));
+        QCOMPARE(timer_text(), first_shown);
+        QVERIFY(feedback().isEmpty());
+    }
+
+    // With no pick the question is judged wrong one second after 0s shows,
+    // and the next question comes one second after that.
+    void time_out_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("limit_s");
+        QTest::newRow("12-second levels") << 2 << 12;
+        QTest::newRow("15-second levels") << 3 << 15;
+    }
+    void time_out() {
+        QFETCH(int, level);
+        QFETCH(int, limit_s);
+
+        app->start_quiz(level, QStringLiteral("beginner"));
+        advance((limit_s - 1) * 1000);
+        QCOMPARE(timer_text(), QStringLiteral("0s"));
+        advance(999);
+        QVERIFY(feedback().isEmpty());
+        QVERIFY(app->can_answer);
+
+        advance(1);
+        QCOMPARE(feedback(), QStringList{wrong_text});
+        QCOMPARE(app->score, 0);
+        QCOMPARE(timer_text(), QStringLiteral("0s"));
+        // A pick during the pause changes nothing.
+        pick(true);
+        QCOMPARE(app->score, 0);
+        QCOMPARE(feedback(), QStringList{wrong_text});
+
+        advance(999);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("1/50"));
+        advance(1);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("2/50"));
+        QCOMPARE(timer_text(), QStringLiteral("%1s").arg(limit_s - 1));
+    }
+
+    // Only the first pick of a question counts; the rest of the pause is one
+    // pause, however many clicks it saw.
+    void only_the_first_pick_counts_data() {
+        QTest::addColumn<bool>("first_correct");
+        QTest::addColumn<bool>("second_correct");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<int>("points");
+        QTest::newRow("right, then wrong") << true << false << correct_text << 10;
+        QTest::newRow("wrong, then right") << false << true << wrong_text << 0;
+        QTest::newRow("right twice") << true << true << correct_text << 10;
+    }
+    void only_the_first_pick_counts() {
+        QFETCH(bool, first_correct);
+        QFETCH(bool, second_correct);
+        QFETCH(QString, verdict);
+        QFETCH(int, points);
+
+        app->start_quiz(1, QStringLiteral("beginner"));
+        advance(1000);
+        pick(first_correct);
+        advance(300);
+        pick(second_correct);
+        QCOMPARE(app->score, points);
+        QCOMPARE(feedback(), QStringList{verdict});
+
+        advance(700);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("2/50"));
+        advance(2000);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("2/50"));
+        QCOMPARE(timer_text(), QStringLiteral("9s"));
+    }
+
+    // Four different options, none negative, the wrong ones within 10 of the
+    // answer, in an order that puts the answer anywhere.
+    void answer_options_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("0") << 0;
+        QTest::newRow("3: the range is cut at 0") << 3;
+        QTest::newRow("10") << 10;
+        QTest::newRow("240") << 240;
+    }
+    void answer_options() {
+        QFETCH(int, answer);
+        QSet<int> places;
+        for (unsigned seed = 0; seed < 500; ++seed) {
+            Random random(seed);
+            const QList<int> options = ::answer_options(answer, random);
+            QCOMPARE(options.size(), 4);
+            QCOMPARE(QSet<int>(options.begin(), options.end()).size(), 4);
+            QVERIFY(options.contains(answer));
+            places.insert(options.indexOf(answer));
+            for (int option : options) {
+                QVERIFY2(option >= 0 && qAbs(option - answer) <= 10,
+                         qPrintable(QStringLiteral("%1 for %2").arg(option).arg(answer)));
+            }
+        }
+        QCOMPARE(places.size(), 4);
+    }
+
+    // The quiz ends one second after the 50th question is judged, stores one
+    // FINISHED row stamped with the end of the quiz, and nothing more.
+    void fifty_questions_then_results() {
+        game->world.clock = QDateTime(QDate(2026, 3, 4), QTime(23, 58));
+        app->start_quiz(2, QStringLiteral("advance"));
+        play_to_question(50);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("50/50"));
+        QCOMPARE(app->score, 49 * 11);
+
+        game->world.clock = QDateTime(QDate(2026, 3, 5), QTime(9, 5));
+        advance(2000);
+        pick(true);
+        advance(999);
+        QCOMPARE(screen_name(), QStringLiteral("question_screen"));
+        QVERIFY(rows().isEmpty());
+        advance(1);
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        QCOMPARE(text_of("final_score"), QStringLiteral("548"));
+        QCOMPARE(text_of("summary"), QStringLiteral("Level 2 • Advance • FINISHED"));
+
+        advance(60'000);
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        const QList<StoredResult> stored = rows();
+        QCOMPARE(stored.size(), 1);
+        const StoredResult& row = stored.first();
+        QCOMPARE(row.name, QStringLiteral("Aina"));
+        QCOMPARE(row.age, std::optional<qint64>(9));
+        QCOMPARE(row.score, 548);
+        QCOMPARE(row.level, 2);
+        QCOMPARE(row.difficulty, QStringLiteral("advance"));
+        QCOMPARE(row.time_stamp, QStringLiteral("09:05"));
+        QCOMPARE(row.date_stamp, QStringLiteral("05 Mar 2026"));
+        QCOMPARE(row.status, QStringLiteral("FINISHED"));
+    }
+
+    void surrender_on_the_first_question() {
+        app->start_quiz(3, QStringLiteral("intermediate"));
+        advance(4000);
+        surrender();
+
+        QCOMPARE(game->world.boxes.shown.size(), 1);
+        QCOMPARE(game->world.boxes.shown.first().kind, QStringLiteral("ask"));
+        QCOMPARE(game->world.boxes.shown.first().title, QStringLiteral("Surrender"));
+        QCOMPARE(game->world.boxes.shown.first().text, QStringLiteral("Save score and quit?"));
+
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        const QStringList labels = [&] {
+            QStringList texts;
+            for (QLabel* label : game->window.findChildren<QLabel*>()) texts << label->text();
+            return texts;
+        }();
+        QVERIFY(labels.contains(QStringLiteral("🏆")));
+        QVERIFY(labels.contains(QStringLiteral("CHALLENGE COMPLETE!")));
+        QCOMPARE(text_of("final_score"), QStringLiteral("0"));
+        QCOMPARE(text_of("summary"), QStringLiteral("Level 3 • Intermediate • SURRENDER"));
+
+        const QList<StoredResult> stored = rows();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().score, 0);
+        QCOMPARE(stored.first().level, 3);
+        QCOMPARE(stored.first().status, QStringLiteral("SURRENDER"));
+
+        // The ended question's countdown stays silent.
+        advance(30'000);
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+
+        click(game->window.findChild<QPushButton*>(QStringLiteral("main_menu")));
+        QVERIFY(game->window.findChild<QWidget*>(QStringLiteral("home_screen")));
+    }
+
+    // The countdown goes on behind the open question; "no" leaves the quiz in
+    // whatever state it reached meanwhile.
+    void surrender_answered_no_data() {
+        QTest::addColumn<int>("open_ms");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("verdicts");
+        QTest::addColumn<QString>("then_counter");
+        QTest::addColumn<QString>("then_shown");
+        QTest::addColumn<QStringList>("then_verdicts");
+
+        const QStringList none;
+        const QStringList wrong{wrong_text};
+        QTest::newRow("a few ticks") << 5000 << "1/50"
+                                     << "6s" << none << "1/50"
+                                     << "5s" << none;
+        QTest::newRow("0s shows") << 11500 << "1/50"
+                                  << "0s" << none << "1/50"
+                                  << "0s" << wrong;
+        QTest::newRow("timed out") << 12000 << "1/50"
+                                   << "0s" << wrong << "2/50"
+                                   << "11s" << none;
+        QTest::newRow("next question") << 13000 << "2/50"
+                                       << "11s" << none << "2/50"
+                                       << "10s" << none;
+    }
+    void surrender_answered_no() {
+        QFETCH(int, open_ms);
+        QFETCH(QString, counter);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, verdicts);
+        QFETCH(QString, then_counter);
+        QFETCH(QString, then_shown);
+        QFETCH(QStringList, then_verdicts);
+
+        app->start_quiz(1, QStringLiteral("beginner"));
+        game->world.boxes.answer = [&] {
+            advance(open_ms);
+            return false;
+        };
+        surrender();
+
+        QCOMPARE(screen_name(), QStringLiteral("question_screen"));
+        QCOMPARE(text_of("question_counter"), counter);
+        QCOMPARE(timer_text(), shown);
+        QCOMPARE(feedback(), verdicts);
+        QVERIFY(!app->is_surrendered);
+        QVERIFY(rows().isEmpty());
+
+        advance(1000);
+        QCOMPARE(text_of("question_counter"), then_counter);
+        QCOMPARE(timer_text(), then_shown);
+        QCOMPARE(feedback(), then_verdicts);
+
+        // Left alone, it runs to its end and is stored as finished.
+        advance(50 * 13'000);
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(rows().first().status, QStringLiteral("FINISHED"));
+    }
+
+    // "Yes" after the 50th pause ran out behind the box: the quiz already
+    // ended and was stored; the answer adds nothing.
+    void surrender_confirmed_after_the_quiz_ended() {
+        app->start_quiz(1, QStringLiteral("advance"));
+        play_to_question(50);
+        pick(true);
+        game->world.boxes.answer = [&] {
+            advance(1000);
+            return true;
+        };
+        surrender();
+
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        QCOMPARE(text_of("summary"), QStringLiteral("Level 1 • Advance • FINISHED"));
+        const QList<StoredResult> stored = rows();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().status, QStringLiteral("FINISHED"));
+        QCOMPARE(stored.first().score, 550);
+        QVERIFY(!app->is_surrendered);
+    }
+
+    // Callbacks scheduled by an ended quiz never reach the next one.
+    void ended_quiz_leaves_the_next_alone_data() {
+        QTest::addColumn<bool>("judged");
+        QTest::newRow("ended during the countdown") << false;
+        QTest::newRow("ended during the pause") << true;
+    }
+    void ended_quiz_leaves_the_next_alone() {
+        QFETCH(bool, judged);
+
+        app->start_quiz(1, QStringLiteral("beginner"));
+        advance(500);
+        if (judged) pick(false);
+        surrender();
+        QCOMPARE(rows().size(), 1);
+
+        app->is_surrendered = false;  // as the home screen on the way back does
+        app->start_quiz(4, QStringLiteral("beginner"));
+        QCOMPARE(timer_text(), QStringLiteral("14s"));
+        // The old tick or pause falls due here.
+        advance(999);
+        QCOMPARE(text_of("question_counter"), QStringLiteral("1/50"));
+        QCOMPARE(timer_text(), QStringLiteral("14s"));
+        QVERIFY(feedback().isEmpty());
+        advance(1);
+        QCOMPARE(timer_text(), QStringLiteral("13s"));
+        advance(1000);
+        QCOMPARE(timer_text(), QStringLiteral("12s"));
+        QCOMPARE(rows().size(), 1);
+    }
+
+    // A result that cannot be stored: the results screen is on show first,
+    // then an "Error" box names the file and what the engine said.
+    void store_failure_reported_over_the_results() {
+        SQLite::Database locker(game->database_path().toStdString(), SQLite::OPEN_READWRITE);
+        locker.exec("BEGIN EXCLUSIVE");
+
+        QString screen_under_box;
+        auto record_error = app->services.error;
+        app->services.error = [&, record_error](const QString& title, const QString& text) {
+            screen_under_box = screen_name();
+            record_error(title, text);
+        };
+
+        app->start_quiz(2, QStringLiteral("beginner"));
+        pick(true);
+        advance(1000);
+        surrender();
+
+        const QList<Box> errors = game->world.boxes.of_kind(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().title, QStringLiteral("Error"));
+        QVERIFY2(errors.first().text.contains(game->database_path()),
+                 qPrintable(errors.first().text));
+        QVERIFY2(errors.first().text.contains(QStringLiteral("locked")),
+                 qPrintable(errors.first().text));
+        QCOMPARE(screen_under_box, QStringLiteral("results_screen"));
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        QCOMPARE(text_of("final_score"), QString::number(app->score));
+
+        locker.exec("ROLLBACK");
+        QVERIFY(rows().isEmpty());
+        advance(30'000);
+        QCOMPARE(game->world.boxes.of_kind(QStringLiteral("error")).size(), 1);
+    }
+
+    // Pictures of the question and results screens, to be looked at.
+    void screenshots() {
+        const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS");
+        if (folder.isEmpty()) QSKIP("ZELVARO_SCREENSHOTS is not set");
+        QVERIFY(QDir().mkpath(folder));
+        game->window.resize(1920, 1080);
+        const auto save = [&](const QString& name) {
+            screens_in(&game->window);
+            QCoreApplication::processEvents();
+            const QImage picture = game->window.grab().toImage();
+            QCOMPARE(picture.size(), QSize(1920, 1080));
+            QVERIFY(picture.save(QDir(folder).filePath(name)));
+        };
+
+        app->start_quiz(2, QStringLiteral("advance"));
+        play_to_question(4);
+        save(QStringLiteral("question_fresh.png"));
+        advance(2000);
+        pick(true);
+        save(QStringLiteral("question_correct.png"));
+        advance(1000);
+        advance(3000);
+        pick(false);
+        save(QStringLiteral("question_wrong.png"));
+        advance(1000);
+        play_to_question(50);
+        pick(true);
+        advance(1000);
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        save(QStringLiteral("results_finished.png"));
+
+        app->is_surrendered = false;
+        app->start_quiz(3, QStringLiteral("intermediate"));
+        play_to_question(3);
+        surrender();
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        save(QStringLiteral("results_surrendered.png"));
+    }
+};
+
+QTEST_MAIN(QuizTest)
+#include "test_quiz.moc"
