@@ -18,10 +18,6 @@
 
 namespace {
 
-void flush_deletions() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 template <typename T = QWidget>
 T* find(QWidget& window, const QString& name) {
     flush_deletions();

@@ -21,17 +21,6 @@
 
 namespace {
 
-void flush_deletions() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QString shot_path(const QString& name) {
-    QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS");
-    if (folder.isEmpty()) folder = QDir::temp().filePath("zelvaro_screenshots");
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name + ".png");
-}
-
 QImage show_and_grab(QWidget& window) {
     flush_deletions();
     window.resize(1920, 1080);  // the game sizes it to the (smaller) offscreen screen
@@ -70,7 +59,7 @@ class LobbyLookTest : public QObject {
         GameOnFakes game;
         const QImage shot = show_and_grab(game.window);
         QCOMPARE(shot.size(), QSize(1920, 1080));
-        QVERIFY(shot.save(shot_path("home_empty")));
+        QVERIFY(shot.save(screenshot_path("home_empty")));
 
         QWidget* board = game.window.findChild<QWidget*>("leaderboard");
         QCOMPARE(colour_at(shot, game.window, board, QPoint(20, board->height() - 8)),
@@ -109,14 +98,14 @@ class LobbyLookTest : public QObject {
         game.app->show_profile_selection();
         game.app->entry_name->setText("Nur");
         const QImage shot = show_and_grab(game.window);
-        QVERIFY(shot.save(shot_path("home_leaderboard")));
+        QVERIFY(shot.save(screenshot_path("home_leaderboard")));
 
         flush_deletions();
         QCOMPARE(game.window.findChildren<QWidget*>("leaderboard_row").size(), 15);
         auto* rows = game.window.findChild<QScrollArea*>("leaderboard_rows");
         rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
         QVERIFY(rows->verticalScrollBar()->value() > 0);
-        QVERIFY(game.window.grab().save(shot_path("home_leaderboard_scrolled")));
+        QVERIFY(game.window.grab().save(screenshot_path("home_leaderboard_scrolled")));
     }
 
     void level_menu_with_tooltip() {
@@ -132,14 +121,14 @@ class LobbyLookTest : public QObject {
         const QImage tip = popup->grab().toImage();
         QCOMPARE(tip.pixelColor(0, tip.height() / 2), QColor(Qt::black));
         QCOMPARE(tip.pixelColor(tip.width() - 2, 1), QColor("#ffffe0"));
-        QVERIFY(tip.save(shot_path("tooltip")));
+        QVERIFY(tip.save(screenshot_path("tooltip")));
 
         QImage shot = game.window.grab().toImage();
         {
             QPainter painter(&shot);
             painter.drawImage(game.window.mapFromGlobal(popup->pos()), tip);
         }
-        QVERIFY(shot.save(shot_path("level_menu_tooltip")));
+        QVERIFY(shot.save(screenshot_path("level_menu_tooltip")));
     }
 
     void boxes() {
@@ -153,9 +142,9 @@ class LobbyLookTest : public QObject {
         const QList<Box>& shown = game.world.boxes.shown;
         QCOMPARE(shown.size(), 3);
 
-        QVERIFY(box_image(QMessageBox::Information, shown.at(0)).save(shot_path("how_to_play")));
-        QVERIFY(box_image(QMessageBox::Critical, shown.at(1)).save(shot_path("error_age")));
-        QVERIFY(box_image(QMessageBox::Critical, shown.at(2)).save(shot_path("error_fields")));
+        QVERIFY(box_image(QMessageBox::Information, shown.at(0)).save(screenshot_path("how_to_play")));
+        QVERIFY(box_image(QMessageBox::Critical, shown.at(1)).save(screenshot_path("error_age")));
+        QVERIFY(box_image(QMessageBox::Critical, shown.at(2)).save(screenshot_path("error_fields")));
     }
 };
 

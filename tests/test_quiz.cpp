@@ -72,7 +72,7 @@ class QuizTest : public QObject {
             screens.first()->findChild<QWidget*>(QStringLiteral("question_screen"));
         return question ? question->objectName() : screens.first()->objectName();
     }
-    QList<StoredResult> rows() const { return stored_results(game->database_path()); }
+    QList<ScoreRecord> rows() const { return stored_results(game->database_path()); }
 
     // Answers every question correctly at once until `question` is on show.
     void play_to_question(int question) {
@@ -281,9 +281,9 @@ class QuizTest : public QObject {
 
         advance(60'000);
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
-        const QList<StoredResult> stored = rows();
+        const QList<ScoreRecord> stored = rows();
         QCOMPARE(stored.size(), 1);
-        const StoredResult& row = stored.first();
+        const ScoreRecord& row = stored.first();
         QCOMPARE(row.name, QStringLiteral("Aina"));
         QCOMPARE(row.age, std::optional<qint64>(9));
         QCOMPARE(row.score, 548);
@@ -315,7 +315,7 @@ class QuizTest : public QObject {
         QCOMPARE(text_of("final_score"), QStringLiteral("0"));
         QCOMPARE(text_of("summary"), QStringLiteral("Level 3 • Intermediate • SURRENDER"));
 
-        const QList<StoredResult> stored = rows();
+        const QList<ScoreRecord> stored = rows();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().score, 0);
         QCOMPARE(stored.first().level, 3);
@@ -405,7 +405,7 @@ class QuizTest : public QObject {
 
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
         QCOMPARE(text_of("summary"), QStringLiteral("Level 1 • Advance • FINISHED"));
-        const QList<StoredResult> stored = rows();
+        const QList<ScoreRecord> stored = rows();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().status, QStringLiteral("FINISHED"));
         QCOMPARE(stored.first().score, 550);
@@ -479,41 +479,38 @@ class QuizTest : public QObject {
 
     // Pictures of the question and results screens, to be looked at.
     void screenshots() {
-        const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS");
-        if (folder.isEmpty()) QSKIP("ZELVARO_SCREENSHOTS is not set");
-        QVERIFY(QDir().mkpath(folder));
         game->window.resize(1920, 1080);
         const auto save = [&](const QString& name) {
             screens_in(&game->window);
             QCoreApplication::processEvents();
             const QImage picture = game->window.grab().toImage();
             QCOMPARE(picture.size(), QSize(1920, 1080));
-            QVERIFY(picture.save(QDir(folder).filePath(name)));
+            QVERIFY(picture.save(screenshot_path(name)));
         };
 
         app->start_quiz(2, QStringLiteral("advance"));
         play_to_question(4);
-        save(QStringLiteral("question_fresh.png"));
+        save(QStringLiteral("question_fresh"));
         advance(2000);
         pick(true);
-        save(QStringLiteral("question_correct.png"));
+        save(QStringLiteral("question_correct"));
         advance(1000);
         advance(3000);
         pick(false);
-        save(QStringLiteral("question_wrong.png"));
+        save(QStringLiteral("question_wrong"));
         advance(1000);
         play_to_question(50);
         pick(true);
         advance(1000);
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
-        save(QStringLiteral("results_finished.png"));
+        save(QStringLiteral("results_finished"));
 
         app->is_surrendered = false;
         app->start_quiz(3, QStringLiteral("intermediate"));
         play_to_question(3);
         surrender();
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
-        save(QStringLiteral("results_surrendered.png"));
+        save(QStringLiteral("results_surrendered"));
     }
 };
 

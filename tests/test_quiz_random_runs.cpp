@@ -231,7 +231,7 @@ class QuizRandomRunsTest : public QObject {
             for (const auto& [id, quiz] : run.quizzes) {
                 if (quiz.ended) ended_ids << id;
             }
-            const QList<StoredResult> rows = stored_results(run.game.database_path());
+            const QList<ScoreRecord> rows = stored_results(run.game.database_path());
             QCOMPARE(rows.size(), ended_ids.size());
             for (int i = 0; i < rows.size(); ++i) {
                 const QuizSeen& quiz = run.quizzes[ended_ids.at(i)];

@@ -16,15 +16,14 @@
 
 namespace {
 
-QList<QWidget*> screens_in(QWidget& window) {
+// Unlike screens_in(), runs no deletions first: what the window holds right now.
+QList<QWidget*> screens_now(QWidget& window) {
     QList<QWidget*> screens;
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isWindow()) screens << child;
     }
     return screens;
 }
-
-void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace
 
@@ -55,7 +54,7 @@ private slots:
         SQLite::Database db(game.database_path().toStdString());
         QVERIFY(db.tableExists("players"));
         QVERIFY(db.tableExists("scoreboard"));
-        QCOMPARE(screens_in(game.window).size(), 1);
+        QCOMPARE(screens_now(game.window).size(), 1);
         QVERIFY(game.world.boxes.shown.isEmpty());
     }
 
@@ -109,14 +108,14 @@ private slots:
             game.window.layout()->addWidget(next);
             button->setText("still here");  // the clicked button is still alive
         });
-        const QList<QWidget*> before = screens_in(game.window);
+        const QList<QWidget*> before = screens_now(game.window);
         button->click();
 
-        QCOMPARE(screens_in(game.window), QList<QWidget*>{next});
+        QCOMPARE(screens_now(game.window), QList<QWidget*>{next});
         QVERIFY(!popup->isVisible());
         flush_deletions();
         QVERIFY(old_screen.isNull());
-        for (QWidget* gone : before) QVERIFY(!screens_in(game.window).contains(gone));
+        for (QWidget* gone : before) QVERIFY(!screens_now(game.window).contains(gone));
         QCOMPARE(box->parent(), &game.window);
         delete box;
     }
@@ -145,10 +144,8 @@ private slots:
         GameOnFakes game;
         game.window.resize(1920, 1080);
         game.window.show();
-        const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS", QDir::tempPath());
-        QDir().mkpath(folder);
         const QImage image = game.window.grab().toImage();
-        QVERIFY(image.save(folder + "/start_window.png"));
+        QVERIFY(image.save(screenshot_path("start_window")));
         QCOMPARE(image.size(), QSize(1920, 1080));
     }
 };

@@ -125,31 +125,23 @@ struct GameOnFakes {
 
 // --- Reading back what a game left behind ---
 
-// One scoreboard row as stored, read straight from the file.
-struct StoredResult {
-    QString name;
-    std::optional<qint64> age;
-    qint64 score = 0;
-    qint64 level = 0;
-    QString difficulty;
-    QString time_stamp;
-    QString date_stamp;
-    QString status;
-};
+// Deletes the screens clear_ui took out of the window.
+inline void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-// Every scoreboard row of the file at `path`, in insertion order.
-inline QList<StoredResult> stored_results(const QString& path) {
+// Every scoreboard row of the file at `path`, in insertion order, read
+// straight from the file.
+inline QList<ScoreRecord> stored_results(const QString& path) {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement select(db,
                              "SELECT name, age, score, level, difficulty, time_stamp, date_stamp, "
                              "status FROM scoreboard ORDER BY id");
-    QList<StoredResult> rows;
+    QList<ScoreRecord> rows;
     while (select.executeStep()) {
-        StoredResult row;
+        ScoreRecord row;
         row.name = QString::fromUtf8(select.getColumn(0).getText());
         if (!select.getColumn(1).isNull()) row.age = select.getColumn(1).getInt64();
-        row.score = select.getColumn(2).getInt64();
-        row.level = select.getColumn(3).getInt64();
+        row.score = select.getColumn(2).getInt();
+        row.level = select.getColumn(3).getInt();
         row.difficulty = QString::fromUtf8(select.getColumn(4).getText());
         row.time_stamp = QString::fromUtf8(select.getColumn(5).getText());
         row.date_stamp = QString::fromUtf8(select.getColumn(6).getText());
@@ -162,10 +154,18 @@ inline QList<StoredResult> stored_results(const QString& path) {
 // The screens the window holds (its children that are not windows of their
 // own, such as message boxes), once the deletions clear_ui queued have run.
 inline QList<QWidget*> screens_in(QWidget* window) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flush_deletions();
     QList<QWidget*> screens;
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isWindow()) screens << child;
     }
     return screens;
+}
+
+// Where a test saves a screenshot: $ZELVARO_SCREENSHOTS (made if missing), or
+// the temporary folder.
+inline QString screenshot_path(const QString& name) {
+    const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS", QDir::tempPath());
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name + QStringLiteral(".png");
 }
