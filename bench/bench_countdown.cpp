@@ -50,7 +50,9 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     clock.start();
     std::vector<double> lasted_ms;
+    std::vector<double> timed_out_at_ms;  // since the quiz started
     qint64 built_at = 0;
+    qint64 quiz_started = 0;
 
     // Watches every callback the game schedules: the one that raises q_count
     // built a question, the one that clears can_answer without a pick judged
@@ -65,6 +67,7 @@ int main(int argc, char* argv[]) {
             if (app.q_count != question) built_at = started;
             if (could_answer && !app.can_answer && app.q_count == question) {
                 lasted_ms.push_back((clock.nsecsElapsed() - built_at) / 1e6);
+                timed_out_at_ms.push_back((clock.nsecsElapsed() - quiz_started) / 1e6);
                 std::printf("question %2d: %9.3f ms\n", app.q_count, lasted_ms.back());
                 std::fflush(stdout);
                 if (static_cast<int>(lasted_ms.size()) == questions) application.quit();
@@ -75,7 +78,7 @@ int main(int argc, char* argv[]) {
     app.user_data = PlayerRecord{QStringLiteral("Bench"), 9, QStringLiteral("Darjah 3")};
     app.total_questions = questions;
     QTimer::singleShot(0, &window, [&] {
-        built_at = clock.nsecsElapsed();
+        built_at = quiz_started = clock.nsecsElapsed();
         app.start_quiz(level, QStringLiteral("advance"));
     });
     application.exec();
@@ -88,5 +91,19 @@ int main(int argc, char* argv[]) {
         errors.begin(), errors.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
     std::printf("%zu questions of %d s (level %d)\n", errors.size(), app.timer_limit, level);
     std::printf("error vs %.0f ms: mean %+.3f ms, worst %+.3f ms\n", ideal, mean, worst);
+
+    // Each question lasts the limit and is followed by a one-second pause, so
+    // the k-th time-out is due at k * limit + (k - 1) pauses after the start.
+    // Lateness that added up across the quiz would show here.
+    double worst_drift = 0;
+    for (std::size_t k = 0; k < timed_out_at_ms.size(); ++k) {
+        const double due = (k + 1) * ideal + k * 1000.0;
+        const double drift = timed_out_at_ms[k] - due;
+        if (std::abs(drift) > std::abs(worst_drift)) worst_drift = drift;
+    }
+    std::printf("time-out %zu came %+.3f ms off its place in the quiz's schedule; worst %+.3f ms\n",
+                timed_out_at_ms.size(), timed_out_at_ms.back() -
+                    (timed_out_at_ms.size() * ideal + (timed_out_at_ms.size() - 1) * 1000.0),
+                worst_drift);
     return 0;
 }

@@ -1,5 +1,6 @@
 // How long the game takes from launch until its window is on the screen,
-// next to a bare Qt window, each in a fresh process.
+// next to a bare Qt window, each in a fresh process. The game starts on a data
+// file that has seen some use: 15 results and 4 profiles, as on a school PC.
 //
 //   bench_startup [runs]        compares both, `runs` launches each (default 10)
 //   bench_startup game|bare     one launch; prints "ready" once the window is painted
@@ -7,6 +8,7 @@
 #include "app/orbelle_app.h"
 #include "app/services.h"
 #include "app/theme.h"
+#include "store/game_database.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,10 +45,8 @@ int launch_once(int argc, char* argv[], bool game) {
     QWidget window;
     FirstPaint watcher;
     std::unique_ptr<OrbelleApp> app;
-    QTemporaryDir folder;
     if (game) {
         theme::apply(application);
-        QDir::setCurrent(folder.path());
         app = start_game(&window, real_services(&window));
         if (!app) return 1;
     } else {
@@ -92,6 +92,19 @@ int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     QCoreApplication application(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
+
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    const GameDatabase database(QStringLiteral("kelvora_data.db"));
+    database.init_database();
+    for (int i = 0; i < 15; ++i) {
+        database.add_result({QStringLiteral("Player %1").arg(i), 9, 40 * i, 1 + i % 4,
+                             QStringLiteral("advance"), QStringLiteral("09:05"),
+                             QStringLiteral("05 Mar 2026"), QStringLiteral("FINISHED")});
+    }
+    for (const char* name : {"Aisyah", "Arjun", "Mei Ling", "Wei Jie"}) {
+        database.add_player(QString::fromLatin1(name), 9, QStringLiteral("Darjah 3"));
+    }
 
     std::vector<double> bare, game;
     launch_and_wait(self, QStringLiteral("bare"));  // warm the file cache first

@@ -73,6 +73,8 @@ QList<QLabel*> cells_of(QWidget* line) {
     return cells;
 }
 
+QColor text_colour(QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
 QStringList cell_texts(QWidget* line) {
     QStringList texts;
     for (const QLabel* cell : cells_of(line)) texts << cell->text();
@@ -165,9 +167,9 @@ class LobbyTest : public QObject {
         QCOMPARE(cell_texts(rows.first()),
                  QStringList({"#1", "ABCDEFGHIJKLMNOPQR..", "10", "Level 1", "Beginner", " 900",
                               "01 Mar 2026", "08:00", "FINISHED"}));
-        QCOMPARE(cells_of(rows.first()).at(1)->styleSheet(), QString("color: #FFD700;"));
+        QCOMPARE(text_colour(cells_of(rows.first()).at(1)), QColor("#FFD700"));
         QCOMPARE(cell_texts(rows.at(1)).at(1), QString("P12"));
-        QCOMPARE(cells_of(rows.at(1)).at(1)->styleSheet(), QString("color: #FFFFFF;"));
+        QCOMPARE(text_colour(cells_of(rows.at(1)).at(1)), QColor("#FFFFFF"));
         QCOMPARE(cell_texts(rows.last()), QStringList({"#15", "Old", "-", "-", "-", "   7",
                                                        "01 Jan 2020", "10:00", "SURRENDER"}));
         QVERIFY(cells_of(rows.first()).at(0)->font().bold());

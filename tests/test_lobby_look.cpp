@@ -100,6 +100,15 @@ class LobbyLookTest : public QObject {
         const QImage shot = show_and_grab(game.window);
         QVERIFY(shot.save(screenshot_path("home_leaderboard")));
 
+        // The scrolling parts let their panels' colours show through.
+        auto* board_rows = game.window.findChild<QWidget*>("leaderboard_rows");
+        QCOMPARE(colour_at(shot, game.window, board_rows, QPoint(board_rows->width() - 40, 3)),
+                 QColor("#0A0A0A"));
+        auto* profiles = game.window.findChild<QWidget*>("profiles");
+        QCOMPARE(colour_at(shot, game.window, profiles,
+                           QPoint(profiles->width() / 2, profiles->height() - 12)),
+                 QColor("#333333"));
+
         flush_deletions();
         QCOMPARE(game.window.findChildren<QWidget*>("leaderboard_row").size(), 15);
         auto* rows = game.window.findChild<QScrollArea*>("leaderboard_rows");

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace layout {
 
@@ -119,7 +121,11 @@ void Row::place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool ex
 QLabel* label(const QString& text, const QFont& font, const QString& colour) {
     auto* result = new QLabel(text);
     result->setFont(font);
-    result->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    // A palette colour, not a style sheet: the leaderboard alone has over a
+    // hundred labels, and each style sheet is parsed and polished on its own.
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour));
+    result->setPalette(palette);
     return result;
 }
 
@@ -130,9 +136,7 @@ QPushButton* button(const QString& text, const QFont& font, const ButtonLook& lo
     // Reached with Tab, never focused by a click: a mouse player never sees a
     // focus ring, a keyboard player always does.
     result->setFocusPolicy(Qt::TabFocus);
-    result->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %3; }"
-                                         "QPushButton:hover { background-color: %2; }")
-                              .arg(look.colour, look.hover, look.text_colour));
+    result->setStyleSheet(theme::button_style(look.colour, look.hover, look.text_colour));
     if (look.fixed_width) {
         result->setFixedWidth(look.width);
     } else {
@@ -145,6 +149,7 @@ QPushButton* button(const QString& text, const QFont& font, const ButtonLook& lo
 QLineEdit* input(const QString& placeholder, const QFont& font, int height) {
     auto* result = new QLineEdit;
     result->setPlaceholderText(placeholder);
+    result->setStyleSheet(theme::input_style());
     result->setFont(font);
     result->setFixedHeight(height);
     return result;
@@ -157,9 +162,11 @@ QScrollArea* scrolling(int height) {
     area->setFrameShape(QFrame::NoFrame);
     area->setFixedHeight(height);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     area->setWidget(content);
+    // Transparent: the frame around shows through (setWidget turns filling on).
+    content->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
+    area->verticalScrollBar()->setStyleSheet(theme::scroll_bar_style());
     return area;
 }
 

@@ -10,26 +10,27 @@ namespace theme {
 
 namespace {
 
-const QString style_sheet = QStringLiteral(R"(
-QWidget { color: %1; }
-QPushButton {
-    background-color: %2; color: %1; border: none; border-radius: %7px;
-    padding: 0px 8px;
-}
-QPushButton:hover { background-color: %3; }
-QPushButton:focus { border: 2px solid %1; }
-QLineEdit {
-    background-color: %4; color: %1; border: 2px solid %5; border-radius: %7px;
-    padding: 0px 6px; selection-background-color: %2;
-}
-QLineEdit:focus { border-color: %2; }
-QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
-QScrollBar:vertical { background: transparent; width: 12px; margin: 0px; }
-QScrollBar::handle:vertical { background: #696969; border-radius: 6px; min-height: 20px; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }
-QMessageBox { background-color: %6; }
-QMessageBox QPushButton { min-width: 80px; min-height: 28px; }
-)");
+// Style sheets go only on the widgets that need them (buttons, inputs, scroll
+// bars): a sheet set on the application or on a container makes every widget
+// under it go through rule matching, which on the leaderboard's hundred-odd
+// labels costs more than all else the home screen does. Labels and frames
+// take their colours from the palette.
+const QString button_sheet = QStringLiteral(
+    "QPushButton { background-color: %1; color: %3; border: none; border-radius: %4px;"
+    " padding: 0px 8px; }"
+    "QPushButton:hover { background-color: %2; }"
+    "QPushButton:focus { border: 2px solid %5; }");
+
+const QString input_sheet = QStringLiteral(
+    "QLineEdit { background-color: %1; color: %2; border: 2px solid %3; border-radius: %5px;"
+    " padding: 0px 6px; selection-background-color: %4; }"
+    "QLineEdit:focus { border-color: %4; }");
+
+const QString scroll_bar_sheet = QStringLiteral(
+    "QScrollBar:vertical { background: transparent; width: 12px; margin: 0px; }"
+    "QScrollBar::handle:vertical { background: #696969; border-radius: 6px; min-height: 20px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
 
 struct Chain {
     QStringList families;
@@ -94,11 +95,17 @@ void apply(QApplication& application) {
     palette.setColor(QPalette::ToolTipBase, QColor(QStringLiteral("#ffffe0")));
     palette.setColor(QPalette::ToolTipText, Qt::black);
     application.setPalette(palette);
-
-    application.setStyleSheet(
-        style_sheet.arg(text, button, button_hover, input, input_border, window)
-            .arg(radius));
 }
+
+QString button_style(const QString& colour, const QString& hover, const QString& text_colour) {
+    return button_sheet.arg(colour, hover, text_colour, QString::number(radius), text);
+}
+
+QString input_style() {
+    return input_sheet.arg(input, text, input_border, button, QString::number(radius));
+}
+
+QString scroll_bar_style() { return scroll_bar_sheet; }
 
 QFont font(Family family, int points, int style) {
     const Chain& chain = chain_for(family);

@@ -21,9 +21,14 @@ inline const QString placeholder = QStringLiteral("#9E9E9E");
 inline const QString transparent = QStringLiteral("transparent");
 constexpr int radius = 6;
 
-// Fusion style, a dark palette and the default look of buttons, inputs and
-// scroll areas. Call once, before any window exists.
+// Fusion style and a dark palette. Call once, before any window exists.
 void apply(QApplication& application);
+
+// Style sheets of single widgets, for what a palette cannot say (rounded
+// corners, hover colours, a focus ring).
+QString button_style(const QString& colour, const QString& hover, const QString& text_colour);
+QString input_style();
+QString scroll_bar_style();
 
 enum class Family { impact, helvetica, courier };
 enum Style { regular = 0, bold = 1, underline = 2 };
