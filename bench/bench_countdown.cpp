@@ -102,7 +102,8 @@ int main(int argc, char* argv[]) {
         if (std::abs(drift) > std::abs(worst_drift)) worst_drift = drift;
     }
     std::printf("time-out %zu came %+.3f ms off its place in the quiz's schedule; worst %+.3f ms\n",
-                timed_out_at_ms.size(), timed_out_at_ms.back() -
+                timed_out_at_ms.size(),
+                timed_out_at_ms.back() -
                     (timed_out_at_ms.size() * ideal + (timed_out_at_ms.size() - 1) * 1000.0),
                 worst_drift);
     return 0;

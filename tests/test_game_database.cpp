@@ -78,9 +78,9 @@ private slots:
         QTest::newRow("no age") << "name TEXT, score INTEGER, level INTEGER, difficulty TEXT, "
                                    "time_stamp TEXT, date_stamp TEXT, status TEXT"
                                 << QStringList{"age"};
-        QTest::newRow("no level, no difficulty")
-            << "name TEXT, age INTEGER, score INTEGER, time_stamp TEXT, date_stamp TEXT, status TEXT"
-            << QStringList{"level", "difficulty"};
+        QTest::newRow("no level, no difficulty") << "name TEXT, age INTEGER, score INTEGER, "
+                                                    "time_stamp TEXT, date_stamp TEXT, status TEXT"
+                                                 << QStringList{"level", "difficulty"};
         QTest::newRow("none of the three")
             << "name TEXT, score INTEGER, time_stamp TEXT, date_stamp TEXT, status TEXT"
             << QStringList{"age", "level", "difficulty"};
@@ -93,8 +93,9 @@ private slots:
             db.exec(QString("CREATE TABLE scoreboard (id INTEGER PRIMARY KEY, %1)")
                         .arg(old_columns)
                         .toStdString());
-            db.exec("INSERT INTO scoreboard (name, score, time_stamp, date_stamp, status) "
-                    "VALUES ('Old', 42, '10:00', '01 Jan 2024', 'FINISHED')");
+            db.exec(
+                "INSERT INTO scoreboard (name, score, time_stamp, date_stamp, status) "
+                "VALUES ('Old', 42, '10:00', '01 Jan 2024', 'FINISHED')");
         }
         GameDatabase database(path);
         database.init_database();

@@ -12,9 +12,13 @@
 
 namespace {
 
-QWidget* focused(QWidget& window) { return window.focusWidget(); }
+QWidget* focused(QWidget& window) {
+    return window.focusWidget();
+}
 
-void press(QWidget* widget, Qt::Key key) { QTest::keyClick(widget, key); }
+void press(QWidget* widget, Qt::Key key) {
+    QTest::keyClick(widget, key);
+}
 
 }  // namespace
 

@@ -73,7 +73,9 @@ QList<QLabel*> cells_of(QWidget* line) {
     return cells;
 }
 
-QColor text_colour(QLabel* label) { return label->palette().color(QPalette::WindowText); }
+QColor text_colour(QLabel* label) {
+    return label->palette().color(QPalette::WindowText);
+}
 
 QStringList cell_texts(QWidget* line) {
     QStringList texts;
@@ -111,7 +113,7 @@ void hover(QWidget* widget, bool enter) {
 class LobbyTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase() { theme::apply(*qApp); }
 
     void empty_home_screen() {

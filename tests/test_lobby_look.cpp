@@ -52,7 +52,7 @@ ScoreRecord result(const QString& name, qint64 age, int score, int level, const 
 class LobbyLookTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase() { theme::apply(*qApp); }
 
     void empty_home_screen() {
@@ -151,9 +151,11 @@ class LobbyLookTest : public QObject {
         const QList<Box>& shown = game.world.boxes.shown;
         QCOMPARE(shown.size(), 3);
 
-        QVERIFY(box_image(QMessageBox::Information, shown.at(0)).save(screenshot_path("how_to_play")));
+        QVERIFY(
+            box_image(QMessageBox::Information, shown.at(0)).save(screenshot_path("how_to_play")));
         QVERIFY(box_image(QMessageBox::Critical, shown.at(1)).save(screenshot_path("error_age")));
-        QVERIFY(box_image(QMessageBox::Critical, shown.at(2)).save(screenshot_path("error_fields")));
+        QVERIFY(
+            box_image(QMessageBox::Critical, shown.at(2)).save(screenshot_path("error_fields")));
     }
 };
 

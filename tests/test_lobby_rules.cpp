@@ -34,7 +34,7 @@ LeaderboardRow ali_with(Change change) {
 class LobbyRulesTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void grade_label_by_age_data() {
         QTest::addColumn<qint64>("age");
         QTest::addColumn<QString>("grade");

@@ -41,7 +41,8 @@ private slots:
         QFETCH(QString, difficulty);
         static const QRegularExpression sum(R"(^([1-9]\d*) ([+-]) ([1-9]\d*)$)");
         static const QRegularExpression product("^([1-9]\\d*) \u00D7 ([1-9]\\d*)$");
-        static const QRegularExpression bracket("^([1-9]\\d*) \u00D7 \\(([1-9]\\d*) \\+ ([1-9]\\d*)\\)$");
+        static const QRegularExpression bracket(
+            "^([1-9]\\d*) \u00D7 \\(([1-9]\\d*) \\+ ([1-9]\\d*)\\)$");
 
         const int limit = difficulty == "beginner" ? 10 : 100;
         QSet<QString> operators;
@@ -91,7 +92,8 @@ private slots:
         QSet<int> firsts, seconds;
         for (unsigned seed = 0; seed < 2000; ++seed) {
             Random random(seed);
-            const QStringList parts = generate_problem(2, "beginner", random).text.split(" \u00D7 ");
+            const QStringList parts =
+                generate_problem(2, "beginner", random).text.split(" \u00D7 ");
             firsts << parts[0].toInt();
             seconds << parts[1].toInt();
         }

@@ -25,7 +25,7 @@ const QString wrong_text = QStringLiteral("❌ WRONG!");
 class QuizTest : public QObject {
     Q_OBJECT
 
-  private:
+private:
     std::unique_ptr<GameOnFakes> game;
     OrbelleApp* app = nullptr;
 
@@ -82,7 +82,7 @@ class QuizTest : public QObject {
         }
     }
 
-  private slots:
+private slots:
     void initTestCase() {
         theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     }

@@ -34,7 +34,7 @@ int best_score(const QuizSeen& quiz) {
 class QuizRandomRunsTest : public QObject {
     Q_OBJECT
 
-  private:
+private:
     // One run: one game, a few quizzes, about `steps` random actions.
     struct Run {
         explicit Run(unsigned seed) : game(seed), chance(seed) {
@@ -203,7 +203,7 @@ class QuizRandomRunsTest : public QObject {
         QCOMPARE(stored_results(run.game.database_path()).size(), ended);
     }
 
-  private slots:
+private slots:
     void random_runs() {
         int quizzes_ended = 0;
         int surrendered = 0;

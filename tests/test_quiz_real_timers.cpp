@@ -17,7 +17,7 @@
 class QuizRealTimersTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void countdown_runs_behind_the_surrender_question() {
         QTemporaryDir directory;
         const QString previous = QDir::currentPath();

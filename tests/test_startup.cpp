@@ -125,11 +125,13 @@ private slots:
         QTest::addColumn<int>("family");
         QTest::addColumn<QStringList>("acceptable");
         QTest::newRow("impact") << int(theme::Family::impact)
-                                << QStringList{"Impact", "Roboto Condensed", "DejaVu Sans Condensed"};
+                                << QStringList{"Impact", "Roboto Condensed",
+                                               "DejaVu Sans Condensed"};
         QTest::newRow("helvetica") << int(theme::Family::helvetica)
                                    << QStringList{"Helvetica", "Liberation Sans", "DejaVu Sans"};
         QTest::newRow("courier") << int(theme::Family::courier)
-                                 << QStringList{"Courier New", "Liberation Mono", "DejaVu Sans Mono"};
+                                 << QStringList{"Courier New", "Liberation Mono",
+                                                "DejaVu Sans Mono"};
     }
     void fonts_follow_their_chains() {
         QFETCH(int, family);

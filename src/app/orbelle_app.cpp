@@ -17,8 +17,7 @@ const QString error_title = QStringLiteral("Error");
 
 const char* const OrbelleApp::website = "https://www.tamborel.com/";
 
-OrbelleApp::OrbelleApp(QWidget* window, Services seams)
-    : root(window), services(std::move(seams)) {
+OrbelleApp::OrbelleApp(QWidget* window, Services seams) : root(window), services(std::move(seams)) {
     root->setWindowTitle(QStringLiteral("Primary School Zelvaro Game"));
 
     // "WxH+0+0": an ordinary window as large as the screen, at its top-left
@@ -91,8 +90,9 @@ void OrbelleApp::guarded(const std::function<void()>& body) {
     } catch (const StoreError& failure) {
         services.error(error_title, QString::fromStdString(failure.what()));
     } catch (const std::exception& failure) {
-        services.error(error_title, QStringLiteral("Something went wrong: %1")
-                                        .arg(QString::fromStdString(failure.what())));
+        services.error(
+            error_title,
+            QStringLiteral("Something went wrong: %1").arg(QString::fromStdString(failure.what())));
     } catch (...) {
         services.error(error_title, QStringLiteral("Something went wrong."));
     }

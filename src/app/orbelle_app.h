@@ -78,9 +78,9 @@ public:
     int correct_val = 0;
     bool can_answer = false;
     bool is_surrendered = false;
-    int active_level = 0;     // 0 until the first quiz
-    QString active_diff;      // empty until the first quiz
-    int time_left = 0;        // seconds; 0 until the first question
+    int active_level = 0;  // 0 until the first quiz
+    QString active_diff;   // empty until the first quiz
+    int time_left = 0;     // seconds; 0 until the first question
 
     // Widgets of the current screen that later steps change; null once their
     // screen is gone.

@@ -17,10 +17,14 @@ Services real_services(QWidget* window) {
     services.after = [window](int ms, std::function<void()> callback) {
         QTimer::singleShot(ms, Qt::PreciseTimer, window, std::move(callback));
     };
-    services.now = [] { return QDateTime::currentDateTime(); };
+    services.now = [] {
+        return QDateTime::currentDateTime();
+    };
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
-    services.steady_ms = [started] { return started->elapsed(); };
+    services.steady_ms = [started] {
+        return started->elapsed();
+    };
     services.random.seed(std::random_device{}());
     services.inform = [window](const QString& title, const QString& text) {
         QMessageBox::information(window, title, text);
@@ -32,6 +36,8 @@ Services real_services(QWidget* window) {
         return QMessageBox::question(window, title, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    services.open_url = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+    services.open_url = [](const QUrl& address) {
+        QDesktopServices::openUrl(address);
+    };
     return services;
 }

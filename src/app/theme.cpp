@@ -49,10 +49,10 @@ QStringList installed_first(const QStringList& wanted) {
 }
 
 const Chain& chain_for(Family family) {
-    static const Chain impact{installed_first({QStringLiteral("Impact"),
-                                               QStringLiteral("Roboto Condensed"),
-                                               QStringLiteral("DejaVu Sans Condensed")}),
-                              false};
+    static const Chain impact{
+        installed_first({QStringLiteral("Impact"), QStringLiteral("Roboto Condensed"),
+                         QStringLiteral("DejaVu Sans Condensed")}),
+        false};
     static const Chain helvetica{
         installed_first({QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"),
                          QStringLiteral("DejaVu Sans")}),
@@ -105,7 +105,9 @@ QString input_style() {
     return input_sheet.arg(input, text, input_border, button, QString::number(radius));
 }
 
-QString scroll_bar_style() { return scroll_bar_sheet; }
+QString scroll_bar_style() {
+    return scroll_bar_sheet;
+}
 
 QFont font(Family family, int points, int style) {
     const Chain& chain = chain_for(family);

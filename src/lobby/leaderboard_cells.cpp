@@ -29,7 +29,9 @@ bool is_empty(const DbValue& value) {
     return std::get<QString>(value).isEmpty();
 }
 
-QString text_or_dash(const DbValue& value) { return is_empty(value) ? dash : text_of(value); }
+QString text_or_dash(const DbValue& value) {
+    return is_empty(value) ? dash : text_of(value);
+}
 
 QString value_or_dash(const DbValue& value) {
     return std::holds_alternative<std::monostate>(value) ? dash : text_of(value);

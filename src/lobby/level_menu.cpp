@@ -46,20 +46,20 @@ const std::array<Difficulty, 3> difficulties{{
 // Runs one action when the mouse enters the watched widget and another when it
 // leaves. Owned by the widget, so it goes with it.
 class HoverWatch : public QObject {
-  public:
+public:
     HoverWatch(QWidget* watched, std::function<void()> on_enter, std::function<void()> on_leave)
         : QObject(watched), on_enter(std::move(on_enter)), on_leave(std::move(on_leave)) {
         watched->installEventFilter(this);
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Enter) on_enter();
         if (event->type() == QEvent::Leave) on_leave();
         return QObject::eventFilter(watched, event);
     }
 
-  private:
+private:
     std::function<void()> on_enter;
     std::function<void()> on_leave;
 };

@@ -108,28 +108,28 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     auto* dashboard = column.add(new Frame(QStringLiteral("#1e1e1e")), Place::across, 15, 8);
     dashboard->setFixedHeight(55);
     Row blocks(dashboard);
-    auto* counter = layout::label(QStringLiteral("%1/%2").arg(q_count).arg(total_questions),
-                                  theme::font(Family::helvetica, 18, theme::bold),
-                                  QStringLiteral("#00D4FF"));
+    auto* counter =
+        layout::label(QStringLiteral("%1/%2").arg(q_count).arg(total_questions),
+                      theme::font(Family::helvetica, 18, theme::bold), QStringLiteral("#00D4FF"));
     counter->setObjectName(QStringLiteral("question_counter"));
     blocks.left(dashboard_block(QStringLiteral("QUESTION"), counter), 15);
 
-    auto* score_value = layout::label(QString::number(score),
-                                      theme::font(Family::helvetica, 18, theme::bold),
-                                      QStringLiteral("#2ECC71"));
+    auto* score_value =
+        layout::label(QString::number(score), theme::font(Family::helvetica, 18, theme::bold),
+                      QStringLiteral("#2ECC71"));
     score_value->setObjectName(QStringLiteral("score_value"));
     blocks.right(dashboard_block(QStringLiteral("SCORE"), score_value), 15);
 
-    ui_timer = layout::label(QStringLiteral("%1s").arg(time_left),
-                             theme::font(Family::impact, 24), QStringLiteral("#FF4444"));
+    ui_timer = layout::label(QStringLiteral("%1s").arg(time_left), theme::font(Family::impact, 24),
+                             QStringLiteral("#FF4444"));
     ui_timer->setObjectName(QStringLiteral("ui_timer"));
     ui_timer->setAccessibleName(QStringLiteral("Time left"));
     blocks.middle(dashboard_block(QStringLiteral("TIME LEFT"), ui_timer));
 
-    auto* question_label = column.add(
-        layout::label(question + QStringLiteral(" = ?"),
-                      theme::font(Family::helvetica, 70, theme::bold)),
-        Place::centred, 0, 20);
+    auto* question_label =
+        column.add(layout::label(question + QStringLiteral(" = ?"),
+                                 theme::font(Family::helvetica, 70, theme::bold)),
+                   Place::centred, 0, 20);
     question_label->setObjectName(QStringLiteral("question"));
 
     auto* grid_frame = column.add(new Frame, Place::centred, 0, 10);
@@ -140,13 +140,13 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     grid->setVerticalSpacing(16);
     for (int i = 0; i < options.size(); ++i) {
         const int value = options.at(i);
-        auto* option = layout::button(QString::number(value),
-                                      theme::font(Family::helvetica, 28, theme::bold),
-                                      {.colour = QStringLiteral("#2c3e50"),
-                                       .hover = QStringLiteral("#34495e"),
-                                       .width = 160,
-                                       .height = 80,
-                                       .fixed_width = true});
+        auto* option =
+            layout::button(QString::number(value), theme::font(Family::helvetica, 28, theme::bold),
+                           {.colour = QStringLiteral("#2c3e50"),
+                            .hover = QStringLiteral("#34495e"),
+                            .width = 160,
+                            .height = 80,
+                            .fixed_width = true});
         option->setObjectName(QStringLiteral("option"));
         option->setAccessibleDescription(question + QStringLiteral(" = ?"));
         grid->addWidget(option, i / 2, i % 2);
@@ -160,10 +160,9 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     feedback_box->setContentsMargins(0, 0, 0, 0);
 
     auto* surrender = column.add(
-        layout::button(QStringLiteral("🏳️ SURRENDER"),
-                       theme::font(Family::helvetica, 13, theme::bold),
-                       {.colour = QStringLiteral("#C0392B"), .width = 180, .height = 40,
-                        .fixed_width = true}),
+        layout::button(
+            QStringLiteral("🏳️ SURRENDER"), theme::font(Family::helvetica, 13, theme::bold),
+            {.colour = QStringLiteral("#C0392B"), .width = 180, .height = 40, .fixed_width = true}),
         Place::centred, 0, 10);
     surrender->setObjectName(QStringLiteral("surrender"));
     on_click(surrender, [this] { handle_surrender(); });
@@ -174,10 +173,10 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
 void OrbelleApp::show_feedback(bool correct) {
     if (!result_frame) return;
     qDeleteAll(result_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    auto* feedback = layout::label(
-        correct ? QStringLiteral("✅ CORRECT!") : QStringLiteral("❌ WRONG!"),
-        theme::font(Family::helvetica, 30, theme::bold),
-        correct ? QStringLiteral("#2ECC71") : QStringLiteral("#FF4444"));
+    auto* feedback =
+        layout::label(correct ? QStringLiteral("✅ CORRECT!") : QStringLiteral("❌ WRONG!"),
+                      theme::font(Family::helvetica, 30, theme::bold),
+                      correct ? QStringLiteral("#2ECC71") : QStringLiteral("#FF4444"));
     feedback->setObjectName(QStringLiteral("feedback"));
     feedback->setAccessibleName(feedback->text());
     result_frame->layout()->addWidget(feedback);

@@ -25,7 +25,8 @@ void OrbelleApp::show_final_results() {
     // One reading of the clock, so the time and the date always belong to the
     // same moment (two readings could straddle midnight).
     const QDateTime ended = services.now();
-    const QString status = is_surrendered ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED");
+    const QString status =
+        is_surrendered ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED");
     ScoreRecord record;
     if (user_data) {
         record.name = user_data->name;
@@ -58,12 +59,12 @@ void OrbelleApp::show_final_results() {
     auto* card = column.add(new Frame(QStringLiteral("#1e1e1e"), 12), Place::across, 80, 20);
     Column lines(card);
     const QString grey = QStringLiteral("#888888");
-    lines.add(layout::label(QStringLiteral("FINAL SCORE"), theme::font(Family::helvetica, 14), grey),
-              Place::centred, 0, {15, 2});
-    auto* final_score =
-        lines.add(layout::label(QString::number(score),
-                                theme::font(Family::helvetica, 50, theme::bold),
-                                QStringLiteral("#F1C40F")));
+    lines.add(
+        layout::label(QStringLiteral("FINAL SCORE"), theme::font(Family::helvetica, 14), grey),
+        Place::centred, 0, {15, 2});
+    auto* final_score = lines.add(layout::label(QString::number(score),
+                                                theme::font(Family::helvetica, 50, theme::bold),
+                                                QStringLiteral("#F1C40F")));
     final_score->setObjectName(QStringLiteral("final_score"));
     auto* summary = lines.add(
         layout::label(QStringLiteral("Level %1 • %2 • %3")
@@ -72,11 +73,10 @@ void OrbelleApp::show_final_results() {
         Place::centred, 0, {2, 15});
     summary->setObjectName(QStringLiteral("summary"));
 
-    auto* main_menu = column.add(
-        layout::button(QStringLiteral("🏠 MAIN MENU"),
-                       theme::font(Family::helvetica, 14, theme::bold),
-                       {.width = 220, .height = 45, .fixed_width = true}),
-        Place::centred, 0, 15);
+    auto* main_menu = column.add(layout::button(QStringLiteral("🏠 MAIN MENU"),
+                                                theme::font(Family::helvetica, 14, theme::bold),
+                                                {.width = 220, .height = 45, .fixed_width = true}),
+                                 Place::centred, 0, 15);
     main_menu->setObjectName(QStringLiteral("main_menu"));
     on_click(main_menu, [this] { show_profile_selection(); });
 

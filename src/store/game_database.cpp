@@ -30,7 +30,9 @@ const LateColumn late_columns[] = {
     {"difficulty", "ALTER TABLE scoreboard ADD COLUMN difficulty TEXT"},
 };
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 QString text_of(const SQLite::Column& column) {
     return column.isNull() ? QString() : QString::fromUtf8(column.getText());
@@ -127,7 +129,8 @@ GameDatabase::AddPlayer GameDatabase::add_player(const QString& name, qint64 age
         insert.exec();
         return AddPlayer::added;
     } catch (const SQLite::Exception& error) {
-        if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE) return AddPlayer::duplicate_name;
+        if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE)
+            return AddPlayer::duplicate_name;
         fail(file, error);
     }
 }
@@ -168,7 +171,9 @@ QList<LeaderboardRow> GameDatabase::leaderboard() const {
                                  "SELECT name, age, level, difficulty, score, date_stamp, "
                                  "time_stamp, status FROM scoreboard ORDER BY score DESC LIMIT 15");
         while (select.executeStep()) {
-            auto at = [&select](int index) { return value_of(select.getColumn(index)); };
+            auto at = [&select](int index) {
+                return value_of(select.getColumn(index));
+            };
             rows.append({at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)});
         }
         return rows;

@@ -62,7 +62,9 @@ struct Box {
 struct ScriptedBoxes {
     QList<Box> shown;
     // Answers yes/no questions; called while the question is open.
-    std::function<bool()> answer = [] { return true; };
+    std::function<bool()> answer = [] {
+        return true;
+    };
 
     QList<Box> of_kind(const QString& kind) const {
         QList<Box> result;
@@ -84,8 +86,12 @@ struct FakeWorld {
         s.after = [this](int ms, std::function<void()> callback) {
             scheduler.after(ms, std::move(callback));
         };
-        s.now = [this] { return clock; };
-        s.steady_ms = [this] { return scheduler.elapsed(); };
+        s.now = [this] {
+            return clock;
+        };
+        s.steady_ms = [this] {
+            return scheduler.elapsed();
+        };
         s.random.seed(seed);
         s.inform = [this](const QString& title, const QString& text) {
             boxes.shown.append({QStringLiteral("inform"), title, text});
@@ -97,7 +103,9 @@ struct FakeWorld {
             boxes.shown.append({QStringLiteral("ask"), title, text});
             return boxes.answer();
         };
-        s.open_url = [this](const QUrl& address) { opened.append(address); };
+        s.open_url = [this](const QUrl& address) {
+            opened.append(address);
+        };
         return s;
     }
 };
@@ -126,7 +134,9 @@ struct GameOnFakes {
 // --- Reading back what a game left behind ---
 
 // Deletes the screens clear_ui took out of the window.
-inline void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+inline void flush_deletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Every scoreboard row of the file at `path`, in insertion order, read
 // straight from the file.
