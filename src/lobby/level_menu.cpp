@@ -144,4 +144,6 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text) {
     };
     new HoverWatch(
         widget, [this, show] { guarded(show); }, [this, hide] { guarded(hide); });
+    // Read out by screen readers, which never hover.
+    widget->setAccessibleDescription(text);
 }
