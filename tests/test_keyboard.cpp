@@ -52,6 +52,10 @@ private slots:
         press(focused(window), Qt::Key_Return);
         QCOMPARE(game->app->user_data->name, QString("Mei"));
 
+        // Screen readers get a level's operations, which others see on hover.
+        QCOMPARE(window.findChild<QWidget*>("level2_title")->accessibleDescription(),
+                 QString("Operation: [ x ] | [ ÷ ]"));
+
         // In the menu, Tab reaches the first difficulty button; Space starts it.
         press(&window, Qt::Key_Tab);
         QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
