@@ -144,7 +144,7 @@ private slots:
     void profiles_are_the_first_four_by_code_point() {
         const GameDatabase database(path);
         database.init_database();
-        for (const QString& name : {"adam", "Zed", "bella", "Chen", "zara"}) {
+        for (const char* name : {"adam", "Zed", "bella", "Chen", "zara"}) {
             QCOMPARE(database.add_player(name, 8, "Darjah 2"), GameDatabase::AddPlayer::added);
         }
         QStringList listed;
