@@ -121,11 +121,12 @@ private:
     // Schedules `body` in this quiz for the moment `beat_ms` + `ms`, and
     // moves the beat there.
     void on_beat(int ms, std::function<void()> body);
-    bool carry_focus = false;
     // Shows the question screen for the question in `correct_val`.
     void build_question_screen(const QList<int>& options, const QString& question);
     void show_feedback(bool correct);
-    void store_result();
+
+    // The screen being replaced had the keyboard focus on a button.
+    bool carry_focus = false;
 };
 
 // Starts the game on `window`. When the data file cannot be prepared, says why

@@ -49,10 +49,12 @@ QStringList installed_first(const QStringList& wanted) {
 }
 
 const Chain& chain_for(Family family) {
-    static const Chain impact{
-        installed_first({QStringLiteral("Impact"), QStringLiteral("Roboto Condensed"),
-                         QStringLiteral("DejaVu Sans Condensed")}),
-        false};
+    static const Chain impact = [] {
+        const QStringList families =
+            installed_first({QStringLiteral("Impact"), QStringLiteral("Roboto Condensed"),
+                             QStringLiteral("DejaVu Sans Condensed")});
+        return Chain{families, !families.startsWith(QStringLiteral("Impact"))};
+    }();
     static const Chain helvetica{
         installed_first({QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"),
                          QStringLiteral("DejaVu Sans")}),
@@ -62,11 +64,8 @@ const Chain& chain_for(Family family) {
                          QStringLiteral("DejaVu Sans Mono")}),
         false};
     switch (family) {
-        case Family::impact: {
-            static const Chain stand_in{impact.families,
-                                        !impact.families.startsWith(QStringLiteral("Impact"))};
-            return stand_in;
-        }
+        case Family::impact:
+            return impact;
         case Family::helvetica:
             return helvetica;
         case Family::courier:

@@ -126,9 +126,9 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     ui_timer->setAccessibleName(QStringLiteral("Time left"));
     blocks.middle(dashboard_block(QStringLiteral("TIME LEFT"), ui_timer));
 
+    const QString asked = question + QStringLiteral(" = ?");
     auto* question_label =
-        column.add(layout::label(question + QStringLiteral(" = ?"),
-                                 theme::font(Family::helvetica, 70, theme::bold)),
+        column.add(layout::label(asked, theme::font(Family::helvetica, 70, theme::bold)),
                    Place::centred, 0, 20);
     question_label->setObjectName(QStringLiteral("question"));
 
@@ -148,7 +148,7 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
                             .height = 80,
                             .fixed_width = true});
         option->setObjectName(QStringLiteral("option"));
-        option->setAccessibleDescription(question + QStringLiteral(" = ?"));
+        option->setAccessibleDescription(asked);
         grid->addWidget(option, i / 2, i % 2);
         on_click(option, [this, value] { process_answer(value); });
     }
