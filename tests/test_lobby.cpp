@@ -93,9 +93,13 @@ void fill_form(QWidget& window, const QString& name, const QString& age) {
     find<QLineEdit>(window, "entry_age")->setText(age);
 }
 
+// The whole greeting; what the label shows of it must be all of it, or its
+// beginning and "…".
 QString greeting(QWidget& window) {
     auto* label = find<QLabel>(window, "greeting");
-    return label ? label->text() : QString();
+    if (!label) return {};
+    return shows(label->text(), label->accessibleName()) ? label->accessibleName()
+                                                         : QStringLiteral("not a shortening");
 }
 
 void hover(QWidget* widget, bool enter) {
@@ -298,8 +302,11 @@ private slots:
         QCOMPARE(query(game.database_path(), "SELECT * FROM scoreboard"), results_before);
 
         find<QPushButton>(game.window, "back")->click();
-        QVERIFY(texts_of(find(game.window, "profiles")->findChildren<QPushButton*>())
-                    .contains("📌 " + name + " (Darjah 3)"));
+        QStringList profiles;
+        for (auto* profile : find(game.window, "profiles")->findChildren<QPushButton*>()) {
+            profiles << profile->accessibleName();
+        }
+        QVERIFY(profiles.contains("📌 " + name + " (Darjah 3)"));
     }
 
     // Register with spaces around name and age, play a whole quiz, come back

@@ -1,6 +1,8 @@
 #include "app/layout.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -8,6 +10,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace layout {
 
@@ -17,6 +23,42 @@ QBoxLayout* bare(QBoxLayout* box) {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     return box;
+}
+
+const QChar ellipsis(0x2026);
+
+// Far wider than any screen in any of the game's fonts, and short enough that
+// measuring it costs next to nothing. A longer text is cut here before it is
+// ever measured or shaped: a name of a million characters must not stall the
+// screen that shows it.
+constexpr qsizetype longest_measured = 2000;
+// The most of an outside text a tooltip shows.
+constexpr qsizetype longest_tooltip = 300;
+
+// The first `length` UTF-16 units of `text`, never splitting a surrogate pair.
+QString head_of(const QString& text, qsizetype length) {
+    if (text.size() <= length) return text;
+    if (text.at(length - 1).isHighSurrogate()) --length;
+    return text.left(length);
+}
+
+void set_text_colour(QWidget* widget, const QString& colour) {
+    // A palette colour, not a style sheet: the leaderboard alone has over a
+    // hundred labels, and each style sheet is parsed and polished on its own.
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour));
+    widget->setPalette(palette);
+}
+
+// "&" would mark the next letter as a shortcut; "&&" shows one "&".
+QString literal_caption(const QString& caption) {
+    QString escaped = caption;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Shows the whole text to assistive technology; to the eye only when shortened.
+void describe(QWidget* widget, const QString& whole, bool shortened) {
+    widget->setToolTip(shortened ? tooltip_for(whole) : QString());
 }
 
 }  // namespace
@@ -119,18 +161,136 @@ void Row::place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool ex
 }
 
 QLabel* label(const QString& text, const QFont& font, const QString& colour) {
-    auto* result = new QLabel(text);
+    auto* result = new QLabel;
+    // Before the text: a text that merely looks like markup (a "<b>" in a
+    // name) would otherwise be laid out as rich text, which for nested tables
+    // takes minutes.
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
     result->setFont(font);
-    // A palette colour, not a style sheet: the leaderboard alone has over a
-    // hundred labels, and each style sheet is parsed and polished on its own.
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, QColor(colour));
-    result->setPalette(palette);
+    set_text_colour(result, colour);
     return result;
 }
 
-QPushButton* button(const QString& text, const QFont& font, const ButtonLook& look) {
-    auto* result = new QPushButton(text);
+QString one_line(const QString& text) {
+    QString line = text;
+    for (QChar& c : line) {
+        const char16_t code = c.unicode();
+        if (code < 0x20) {
+            c = QChar(char16_t(0x2400 + code));  // the control pictures: "␊" for a line feed
+        } else if (code == 0x7F) {
+            c = QChar(char16_t(0x2421));
+        } else if (code == 0x2028 || code == 0x2029) {
+            c = QChar(char16_t(0x2424));  // line and paragraph separators
+        }
+    }
+    return line;
+}
+
+QString fitted(const QString& text, const QFontMetrics& metrics, int width) {
+    const QString head = head_of(text, longest_measured);
+    const QString shown = metrics.elidedText(head, Qt::ElideRight, std::max(0, width));
+    if (head.size() == text.size() || shown != head) return shown;
+    // Cut before measuring, yet all that was measured fits (characters of no
+    // width): the end is still missing, so say so.
+    return metrics.elidedText(head, Qt::ElideRight,
+                              std::max(0, width - metrics.horizontalAdvance(ellipsis))) +
+           ellipsis;
+}
+
+QString tooltip_for(const QString& text) {
+    QString shown = head_of(text, longest_tooltip);
+    if (shown.size() < text.size()) shown += ellipsis;
+    // "<qt>" makes the tooltip rich text, and escaping makes every character
+    // of the text show as itself in it.
+    return QStringLiteral("<qt>") + one_line(shown).toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
+FittedLabel::FittedLabel(const QString& text) : whole(text) {
+    setTextFormat(Qt::PlainText);
+    setAccessibleName(text);
+    setText(one_line(head_of(text, longest_measured)));
+}
+
+// As wide as the whole text; as high as the label's own one line.
+QSize FittedLabel::sizeHint() const {
+    if (!shortened) return QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(one_line(head_of(whole, longest_measured))) +
+                margins.left() + margins.right(),
+            QLabel::sizeHint().height()};
+}
+
+QSize FittedLabel::minimumSizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(ellipsis) + margins.left() + margins.right(),
+            QLabel::sizeHint().height()};
+}
+
+void FittedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void FittedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fit();
+}
+
+void FittedLabel::fit() {
+    const QString line = one_line(whole);
+    const QString shown = fitted(line, fontMetrics(), contentsRect().width());
+    shortened = shown != line;
+    if (shown != text()) setText(shown);
+    describe(this, whole, shortened);
+}
+
+FittedLabel* fitted_label(const QString& text, const QFont& font, const QString& colour) {
+    auto* result = new FittedLabel(text);
+    result->setFont(font);
+    set_text_colour(result, colour);
+    return result;
+}
+
+FittedButton::FittedButton(const QString& caption) : whole(caption) {
+    setAccessibleName(caption);
+    setText(literal_caption(one_line(head_of(caption, longest_measured))));
+}
+
+// The caption never widens the button: the look's minimum width, or whatever
+// the place gives it.
+QSize FittedButton::sizeHint() const {
+    return {minimumWidth(), QPushButton::sizeHint().height()};
+}
+
+QSize FittedButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void FittedButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    fit();
+}
+
+void FittedButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit();
+}
+
+void FittedButton::fit() {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    const QString line = one_line(whole);
+    const QString shown = fitted(line, fontMetrics(), room);
+    const QString caption = literal_caption(shown);
+    if (caption != text()) setText(caption);
+    describe(this, whole, shown != line);
+}
+
+namespace {
+
+void dress(QPushButton* result, const QFont& font, const ButtonLook& look) {
     result->setFont(font);
     result->setCursor(Qt::PointingHandCursor);
     // Reached with Tab, never focused by a click: a mouse player never sees a
@@ -143,6 +303,19 @@ QPushButton* button(const QString& text, const QFont& font, const ButtonLook& lo
         result->setMinimumWidth(look.width);
     }
     result->setFixedHeight(look.height);
+}
+
+}  // namespace
+
+QPushButton* button(const QString& text, const QFont& font, const ButtonLook& look) {
+    auto* result = new QPushButton(text);
+    dress(result, font, look);
+    return result;
+}
+
+FittedButton* fitted_button(const QString& caption, const QFont& font, const ButtonLook& look) {
+    auto* result = new FittedButton(caption);
+    dress(result, font, look);
     return result;
 }
 
@@ -168,6 +341,24 @@ QScrollArea* scrolling(int height) {
     area->viewport()->setAutoFillBackground(false);
     area->verticalScrollBar()->setStyleSheet(theme::scroll_bar_style());
     return area;
+}
+
+QScrollArea* screen_view(QWidget* screen) {
+    auto* view = new QScrollArea;
+    view->setObjectName(QStringLiteral("screen_view"));
+    view->setWidgetResizable(true);
+    view->setFrameShape(QFrame::NoFrame);
+    // Only the controls on the screen take the keyboard focus; the view
+    // scrolls to whichever one has it.
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setWidget(screen);
+    // Transparent, like a bare screen: the window's own colour shows through
+    // (setWidget turns filling on).
+    screen->setAutoFillBackground(false);
+    view->viewport()->setAutoFillBackground(false);
+    view->verticalScrollBar()->setStyleSheet(theme::scroll_bar_style());
+    view->horizontalScrollBar()->setStyleSheet(theme::scroll_bar_style());
+    return view;
 }
 
 QWidget* spaced(QWidget* inner, Spacing x, Spacing y) {

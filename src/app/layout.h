@@ -3,14 +3,15 @@
 #include "app/theme.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 class QBoxLayout;
+class QFontMetrics;
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -101,7 +102,66 @@ private:
     QHBoxLayout* box;
 };
 
+// A label for the program's own words. Always plain text: nothing in it is
+// read as markup, whatever the text holds.
 QLabel* label(const QString& text, const QFont& font, const QString& colour = theme::text);
+
+// --- Text from outside the program (a name, a stored value) ---
+// Such text is data: it is shown on one line, never as markup, and never makes
+// a widget wider than its place.
+
+// How `text` reads on one line: control characters (a line break in a stored
+// name, say) show as their visible pictures instead of breaking the line.
+QString one_line(const QString& text);
+
+// `text` shortened with "…" at its end to fit `width` pixels; whole when it
+// fits. Cheap for any length: only the first few thousand characters are ever
+// measured.
+QString fitted(const QString& text, const QFontMetrics& metrics, int width);
+
+// The whole of an outside text as a tooltip: escaped so it is never read as
+// markup, and cut to a length a tooltip can show.
+QString tooltip_for(const QString& text);
+
+// A label for outside text that takes the width its place gives it and shows as
+// much of the text as fits. The whole text stays its accessible name, and its
+// tooltip while it is shortened.
+class FittedLabel : public QLabel {
+public:
+    explicit FittedLabel(const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fit();
+    QString whole;
+    bool shortened = false;
+};
+FittedLabel* fitted_label(const QString& text, const QFont& font,
+                          const QString& colour = theme::text);
+
+// A button whose caption holds outside text: "&" shows as itself (never a
+// shortcut marker), and the caption is shortened with "…" to the button's
+// width, which the caption never widens. The whole caption stays its
+// accessible name, and its tooltip while it is shortened.
+class FittedButton : public QPushButton {
+public:
+    explicit FittedButton(const QString& caption);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fit();
+    QString whole;
+};
 
 struct ButtonLook {
     QString colour = theme::button;
@@ -112,6 +172,8 @@ struct ButtonLook {
     bool fixed_width = false;
 };
 QPushButton* button(const QString& text, const QFont& font, const ButtonLook& look = {});
+// The same look, for a caption that holds outside text.
+FittedButton* fitted_button(const QString& caption, const QFont& font, const ButtonLook& look = {});
 
 QLineEdit* input(const QString& placeholder, const QFont& font, int height);
 
@@ -122,5 +184,11 @@ QScrollArea* scrolling(int height);
 // A transparent holder that keeps `inner` at the given outer spacing from its
 // edges and lets it fill the rest: a screen's outer frame in the window.
 QWidget* spaced(QWidget* inner, Spacing x, Spacing y);
+
+// Holds a whole screen in the window. The screen fills the window as long as
+// the window is large enough for it; on a smaller screen it scrolls inside the
+// window instead of making the window grow past its screen. Scroll bars show
+// only then, so where the screen fits nothing differs from a bare screen.
+QScrollArea* screen_view(QWidget* screen);
 
 }  // namespace layout

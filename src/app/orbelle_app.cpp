@@ -1,8 +1,11 @@
 #include "app/orbelle_app.h"
 
+#include "app/layout.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -73,8 +76,9 @@ void OrbelleApp::clear_ui() {
 }
 
 void OrbelleApp::mount(QWidget* screen) {
-    root->layout()->addWidget(screen);
-    screen->show();
+    QWidget* view = layout::screen_view(screen);
+    root->layout()->addWidget(view);
+    view->show();
     if (!std::exchange(carry_focus, false)) return;
     for (auto* button : screen->findChildren<QAbstractButton*>()) {
         if (button->focusPolicy() & Qt::TabFocus) {

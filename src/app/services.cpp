@@ -10,6 +10,19 @@
 #include <memory>
 #include <utility>
 
+namespace {
+
+// A modal box whose texts are shown as plain text: a message may quote a file
+// path or an engine message, and neither is markup.
+QMessageBox::StandardButton show_box(QWidget* window, QMessageBox::Icon icon, const QString& title,
+                                     const QString& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, window);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
 Services real_services(QWidget* window) {
     Services services;
     // Coarse timers may fire up to 5 % early; over a 15-second question that
@@ -27,14 +40,14 @@ Services real_services(QWidget* window) {
     };
     services.random.seed(std::random_device{}());
     services.inform = [window](const QString& title, const QString& text) {
-        QMessageBox::information(window, title, text);
+        show_box(window, QMessageBox::Information, title, text, QMessageBox::Ok);
     };
     services.error = [window](const QString& title, const QString& text) {
-        QMessageBox::critical(window, title, text);
+        show_box(window, QMessageBox::Critical, title, text, QMessageBox::Ok);
     };
     services.ask = [window](const QString& title, const QString& text) {
-        return QMessageBox::question(window, title, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return show_box(window, QMessageBox::Question, title, text,
+                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     services.open_url = [](const QUrl& address) {
         QDesktopServices::openUrl(address);

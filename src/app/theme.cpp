@@ -30,7 +30,11 @@ const QString scroll_bar_sheet = QStringLiteral(
     "QScrollBar:vertical { background: transparent; width: 12px; margin: 0px; }"
     "QScrollBar::handle:vertical { background: #696969; border-radius: 6px; min-height: 20px; }"
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+    "QScrollBar:horizontal { background: transparent; height: 12px; margin: 0px; }"
+    "QScrollBar::handle:horizontal { background: #696969; border-radius: 6px; min-width: 20px; }"
+    "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
+    "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }");
 
 struct Chain {
     QStringList families;
@@ -111,7 +115,14 @@ QString scroll_bar_style() {
 QFont font(Family family, int points, int style) {
     const Chain& chain = chain_for(family);
     QFont result;
-    result.setFamilies(chain.families);
+    if ((style & typed) != 0) {
+        static const QString emoji = QStringLiteral("Noto Color Emoji");
+        QStringList families = chain.families;
+        families.insert(1, emoji);
+        result.setFamilies(families);
+    } else {
+        result.setFamilies(chain.families);
+    }
     result.setPointSize(points);
     result.setBold((style & bold) != 0 || chain.heavy);
     result.setUnderline((style & underline) != 0);

@@ -31,7 +31,15 @@ QString input_style();
 QString scroll_bar_style();
 
 enum class Family { impact, helvetica, courier };
-enum Style { regular = 0, bold = 1, underline = 2 };
+enum Style {
+    regular = 0,
+    bold = 1,
+    underline = 2,
+    // Text a person typed or the data file holds: an emoji in it is drawn from
+    // the colour emoji font before any symbol font is asked, as it looked when
+    // typed. (The symbol fonts also draw some emoji, in black and white.)
+    typed = 4,
+};
 
 // A font by an explicit family chain, so a missing family falls back to a
 // look-alike and never to whatever the system maps the name to (on some

@@ -4,6 +4,7 @@
 #include "app/orbelle_app.h"
 #include "lobby/leaderboard_cells.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,16 +66,32 @@ BoardLine header_cells() {
     return cells;
 }
 
+// A cell's text may come from anywhere (a date of ten thousand characters in
+// an odd file), so it is shortened with "…" where it would make its column
+// wider than half as much again as the column's minimum. Texts the game itself
+// stores always fit.
+int widest_cell(int column) {
+    return board_columns[column].width * 3 / 2;
+}
+
 BoardLine result_cells(int rank, const LeaderboardRow& row) {
     const QList<LeaderboardCell> texts = leaderboard_cells(rank, row);
     BoardLine cells{};
     for (int column = 0; column < column_count; ++column) {
         const LeaderboardCell& cell = texts.at(column);
-        cells[column] = board_cell(
-            column, layout::label(
-                        cell.text,
-                        theme::font(Family::courier, 14, cell.bold ? theme::bold : theme::regular),
-                        cell.colour));
+        const QFont font = theme::font(Family::courier, 14,
+                                       theme::typed | (cell.bold ? theme::bold : theme::regular));
+        QLabel* label = board_cell(column, layout::label({}, font, cell.colour));
+        const QMargins margins = label->contentsMargins();
+        const QString line = layout::one_line(cell.text);
+        const QString shown = layout::fitted(
+            line, QFontMetrics(font), widest_cell(column) - margins.left() - margins.right());
+        label->setText(shown);
+        if (shown != line) {
+            label->setAccessibleName(cell.text);
+            label->setToolTip(layout::tooltip_for(cell.text));
+        }
+        cells[column] = label;
     }
     return cells;
 }
@@ -200,9 +217,10 @@ void OrbelleApp::show_profile_selection() {
     profiles_column.add(list, Place::fill, 8, 5);
     Column list_column(list_area->widget());
     for (const Profile& profile : profiles) {
-        auto* choose = list_column.add(
-            layout::button(profile_caption(profile), theme::font(Family::helvetica, 12)),
-            Place::across, 0, 2);
+        auto* choose =
+            list_column.add(layout::fitted_button(profile_caption(profile),
+                                                  theme::font(Family::helvetica, 12, theme::typed)),
+                            Place::across, 0, 2);
         choose->setObjectName(QStringLiteral("profile"));
         on_click(choose,
                  [this, profile] { login_player(profile.name, profile.age, profile.grade); });

@@ -47,12 +47,10 @@ QString shortened_name(const QString& name) {
            QStringLiteral("..");
 }
 
+// A level is shown as stored, whatever its kind: "Level 2.5" for a REAL, never
+// a number forced into an integer it may not fit.
 QString level_text(const DbValue& level) {
-    if (is_empty(level)) return dash;
-    if (const auto* real = std::get_if<double>(&level)) {
-        return QStringLiteral("Level %1").arg(static_cast<qint64>(*real));
-    }
-    return QStringLiteral("Level %1").arg(text_of(level));
+    return is_empty(level) ? dash : QStringLiteral("Level ") + text_of(level);
 }
 
 }  // namespace

@@ -75,8 +75,9 @@ void OrbelleApp::show_menu() {
 
     const QString name = user_data ? user_data->name : QString();
     auto* greeting =
-        column.add(layout::label(QStringLiteral("WELCOME, ") + name.toUpper() + QStringLiteral("!"),
-                                 theme::font(Family::impact, 34), QStringLiteral("#00D4FF")),
+        column.add(layout::fitted_label(
+                       QStringLiteral("WELCOME, ") + name.toUpper() + QStringLiteral("!"),
+                       theme::font(Family::impact, 34, theme::typed), QStringLiteral("#00D4FF")),
                    Place::centred, 0, {15, 30});
     greeting->setObjectName(QStringLiteral("greeting"));
 
@@ -127,7 +128,9 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text) {
         popup->setAttribute(Qt::WA_ShowWithoutActivating);
         auto* box = new QVBoxLayout(popup);
         box->setContentsMargins(0, 0, 0, 0);
-        auto* words = new QLabel(text);
+        auto* words = new QLabel;
+        words->setTextFormat(Qt::PlainText);
+        words->setText(text);
         words->setObjectName(QStringLiteral("tooltip_text"));
         words->setFont(theme::font(Family::helvetica, 10));
         words->setStyleSheet(QStringLiteral(

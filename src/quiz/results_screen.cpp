@@ -66,11 +66,11 @@ void OrbelleApp::show_final_results() {
                                                 theme::font(Family::helvetica, 50, theme::bold),
                                                 QStringLiteral("#F1C40F")));
     final_score->setObjectName(QStringLiteral("final_score"));
-    auto* summary = lines.add(
-        layout::label(QStringLiteral("Level %1 • %2 • %3")
-                          .arg(QString::number(active_level), capitalised(active_diff), status),
-                      theme::font(Family::helvetica, 12), grey),
-        Place::centred, 0, {2, 15});
+    auto* summary = lines.add(layout::fitted_label(QStringLiteral("Level %1 • %2 • %3")
+                                                       .arg(QString::number(active_level),
+                                                            capitalised(active_diff), status),
+                                                   theme::font(Family::helvetica, 12), grey),
+                              Place::centred, 0, {2, 15});
     summary->setObjectName(QStringLiteral("summary"));
 
     auto* main_menu = column.add(layout::button(QStringLiteral("🏠 MAIN MENU"),

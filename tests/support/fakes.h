@@ -2,6 +2,7 @@
 
 // Fakes for the game's services, shared by the tests and benchmarks.
 
+#include "app/layout.h"
 #include "app/orbelle_app.h"
 #include "app/services.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QList>
+#include <QScrollArea>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -163,13 +165,25 @@ inline QList<ScoreRecord> stored_results(const QString& path) {
 
 // The screens the window holds (its children that are not windows of their
 // own, such as message boxes), once the deletions clear_ui queued have run.
+// Each is given as the game built it, without the view that scrolls it.
 inline QList<QWidget*> screens_in(QWidget* window) {
     flush_deletions();
     QList<QWidget*> screens;
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->isWindow()) screens << child;
+        if (child->isWindow()) continue;
+        auto* view = qobject_cast<QScrollArea*>(child);
+        screens << (view != nullptr ? view->widget() : child);
     }
     return screens;
+}
+
+// Whether `shown` is how a one-line label or button shows `whole`: all of it,
+// or its beginning followed by "…" where it does not fit.
+inline bool shows(const QString& shown, const QString& whole) {
+    const QString line = layout::one_line(whole);
+    if (shown == line) return true;
+    const QString ellipsis(QChar(0x2026));
+    return shown.endsWith(ellipsis) && line.startsWith(shown.chopped(1));
 }
 
 // Where a test saves a screenshot: $ZELVARO_SCREENSHOTS (made if missing), or
