@@ -121,6 +121,28 @@ private slots:
         });
         QTest::newRow("level") << 2 << ali() << 3 << "Level 2"
                                << "#00D4FF" << true;
+        // Whatever kind of number the file holds, it shows as stored; a built
+        // with the sanitizers catches any out-of-range conversion on the way.
+        const auto level = [](DbValue value) {
+            return ali_with([&](auto& r) { r.level = value; });
+        };
+        QTest::newRow("REAL level") << 2 << level(2.5) << 3 << "Level 2.5"
+                                    << "#00D4FF" << true;
+        QTest::newRow("huge REAL level") << 2 << level(1e300) << 3 << "Level 1e+300"
+                                         << "#00D4FF" << true;
+        QTest::newRow("infinite level")
+            << 2 << level(std::numeric_limits<double>::infinity()) << 3 << "Level inf"
+            << "#00D4FF" << true;
+        QTest::newRow("largest INTEGER level")
+            << 2 << level(std::numeric_limits<qint64>::max()) << 3 << "Level 9223372036854775807"
+            << "#00D4FF" << true;
+        QTest::newRow("text level") << 2 << level(QString("two")) << 3 << "Level two"
+                                    << "#00D4FF" << true;
+        QTest::newRow("REAL age") << 2 << ali_with([](auto& r) { r.age = -1e300; }) << 2
+                                  << "-1e+300" << white << false;
+        QTest::newRow("REAL score")
+            << 2 << ali_with([](auto& r) { r.score = 1e300; }) << 5 << "1e+300"
+            << "#2ECC71" << true;
         QTest::newRow("old row: level") << 2 << legacy << 3 << "-"
                                         << "#00D4FF" << true;
         QTest::newRow("old row: difficulty") << 2 << legacy << 4 << "-" << white << false;

@@ -1,0 +1,197 @@
+// Text from outside the program (names a child types, values an odd data file
+// holds) is data: shown as typed on one line, never read as markup, and never
+// wider than its place, on every screen that shows it.
+
+#include "app/theme.h"
+#include "fakes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+const QString nested_tables = QString("<table><tr><td>").repeated(20) + "X";
+
+template <typename T = QWidget>
+T* find(QWidget& window, const QString& name) {
+    flush_deletions();
+    return window.findChild<T*>(name);
+}
+
+// What every screen must hold to: each label is plain text on one line, and
+// the window is no larger than its screen.
+void check_screen(QWidget& window) {
+    flush_deletions();
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY2(!label->text().contains('\n'), qPrintable(label->text().left(40)));
+    }
+    const QSize screen = window.screen()->size();
+    QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
+             qPrintable(QString("%1x%2").arg(window.width()).arg(window.height())));
+}
+
+// The label shows `whole` (or its beginning and "…"), and a shortened one
+// keeps the whole text for screen readers.
+void check_shows(const QWidget* widget, QString shown, const QString& whole) {
+    QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + " / " + whole.left(60)));
+    if (shown != layout::one_line(whole)) {
+        QCOMPARE(widget->accessibleName(), whole);
+        QVERIFY(!widget->toolTip().isEmpty());
+    }
+}
+
+QLabel* leaderboard_cell(QWidget& window, int row, int column) {
+    const QList<QWidget*> rows = window.findChildren<QWidget*>("leaderboard_row");
+    auto* grid = qobject_cast<QGridLayout*>(rows.at(row)->layout());
+    return qobject_cast<QLabel*>(grid->itemAtPosition(0, column)->widget());
+}
+
+// The leaderboard's own cut of a long name: 18 characters and "..".
+QString board_name(const QString& name) {
+    const QList<uint> characters = name.toUcs4();
+    if (characters.size() <= 20) return name;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), 18) + "..";
+}
+
+}  // namespace
+
+class OutsideTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { theme::apply(*qApp); }
+
+    // A name goes in through the form (or, past what the form takes, straight
+    // into the file), and is then shown by the level menu, the results
+    // screen's way back, the leaderboard and the profile list.
+    void names_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bold markup") << "<b>bold</b>";
+        QTest::newRow("picture markup") << "<img src=i.png>";
+        QTest::newRow("nested tables") << nested_tables;
+        QTest::newRow("ampersand") << "a&amp;b";
+        QTest::newRow("Tom & Jerry") << "Tom & Jerry";
+        QTest::newRow("300 characters") << QString("Wm").repeated(150);
+        QTest::newRow("100 000 characters") << QString("W").repeated(100000);
+        QTest::newRow("right to left") << "محمد علي";
+        QTest::newRow("emoji") << "Zoë 😀 👩‍👩‍👧";
+        QTest::newRow("control characters") << "a\nb\tc\x01" + QString("d\u2028e");
+    }
+    void names() {
+        QFETCH(QString, name);
+        GameOnFakes game;
+        QWidget& window = game.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        if (name.size() <= 300) {
+            find<QLineEdit>(window, "entry_name")->setText(name);
+            find<QLineEdit>(window, "entry_age")->setText("9");
+            find<QPushButton>(window, "start")->click();
+        } else {
+            GameDatabase(game.database_path()).add_player(name, 9, "Darjah 3");
+            game.app->show_profile_selection();
+            find<QPushButton>(window, "profile")->click();
+        }
+        QVERIFY(game.world.boxes.shown.isEmpty());
+        QCOMPARE(game.app->user_data->name, name);
+
+        check_screen(window);
+        auto* greeting = find<QLabel>(window, "greeting");
+        check_shows(greeting, greeting->text(), "WELCOME, " + name.toUpper() + "!");
+
+        find<QPushButton>(window, "level1_beginner")->click();
+        check_screen(window);
+        game.app->handle_surrender();
+        check_screen(window);
+        find<QPushButton>(window, "main_menu")->click();
+        check_screen(window);
+
+        QLabel* cell = leaderboard_cell(window, 0, 1);
+        check_shows(cell, cell->text(), board_name(name));
+        auto* profile = find<QPushButton>(window, "profile");
+        // "&&" shows one "&"; a lone "&" would be eaten as a shortcut marker.
+        QString caption = profile->text();
+        QVERIFY(!QString(caption).remove("&&").contains('&'));
+        caption.replace("&&", "&");
+        check_shows(profile, caption, "📌 " + name + " (Darjah 3)");
+        QVERIFY(profile->width() <= find(window, "profiles")->width());
+        QCOMPARE(stored_results(game.database_path()).first().name, name);
+    }
+
+    // Values an odd file holds in the other columns show as stored, on one
+    // line, shortened to their column.
+    void stored_values_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date as nested tables")
+            << "date_stamp" << 6 << nested_tables << nested_tables;
+        QTest::newRow("date of 10 000 characters")
+            << "date_stamp" << 6 << QString("9").repeated(10000) << QString("9").repeated(10000);
+        QTest::newRow("time as markup") << "time_stamp" << 7 << "<b>09:05</b>"
+                                        << "<b>09:05</b>";
+        QTest::newRow("status as markup") << "status" << 8 << "<i>done</i>"
+                                          << "<I>DONE</I>";
+        QTest::newRow("age as markup") << "age" << 2 << "<u>9</u>"
+                                       << "<u>9</u>";
+        QTest::newRow("difficulty with a line break") << "difficulty" << 4 << "hard\nest"
+                                                      << "Hard\nest";
+    }
+    void stored_values() {
+        QFETCH(QString, column);
+        QFETCH(int, cell);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        GameOnFakes game;
+        {
+            SQLite::Database db(game.database_path().toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement insert(
+                db, QString("INSERT INTO scoreboard (name, age, score, level, difficulty, "
+                            "time_stamp, date_stamp, status) VALUES ('Ali', 9, 50, 1, 'beginner', "
+                            "'09:05', '05 Mar 2026', 'FINISHED')")
+                        .toStdString());
+            insert.exec();
+            SQLite::Statement update(
+                db, QString("UPDATE scoreboard SET %1 = ?").arg(column).toStdString());
+            update.bind(1, value.toStdString());
+            update.exec();
+        }
+        game.app->show_profile_selection();
+        game.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+
+        check_screen(game.window);
+        QLabel* label = leaderboard_cell(game.window, 0, cell);
+        check_shows(label, label->text(), shown);
+        // A column grows for a long text only up to half as much again as its
+        // minimum width, so every column stays under its header.
+        QVERIFY(label->width() <= 250 * 3 / 2);
+    }
+
+    // A very long name typed into the form is shown (and painted) without harm.
+    void very_long_name_typed() {
+        GameOnFakes game;
+        game.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+        auto* name = find<QLineEdit>(game.window, "entry_name");
+        name->setText(QString("W").repeated(1000000));
+        QTest::keyClick(name, Qt::Key_End);
+        const QImage shot = game.window.grab().toImage();
+        QVERIFY(!shot.isNull());
+        check_screen(game.window);
+    }
+};
+
+QTEST_MAIN(OutsideTextTest)
+#include "test_outside_text.moc"

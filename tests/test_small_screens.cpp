@@ -1,0 +1,138 @@
+// On a screen smaller than a screen of the game needs, the window still fits
+// its screen and every control can be reached: the screen scrolls inside the
+// window. Runs once per screen size, given as ZELVARO_TEST_SCREEN ("1024x768",
+// or "1920x1080@2" for a scale factor), on the offscreen platform.
+
+#include "app/theme.h"
+#include "fakes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+template <typename T = QWidget>
+T* find(QWidget& window, const QString& name) {
+    flush_deletions();
+    return window.findChild<T*>(name);
+}
+
+QString screen_setting() {
+    return qEnvironmentVariable("ZELVARO_TEST_SCREEN", QStringLiteral("1024x768"));
+}
+
+// Every button and input of the screen on show can be scrolled into the
+// window, wholly, and the window is no larger than its screen.
+void check_reachable(QWidget& window) {
+    flush_deletions();
+    QCoreApplication::processEvents();
+    const QSize screen = window.screen()->size();
+    QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
+             qPrintable(QString("window %1x%2").arg(window.width()).arg(window.height())));
+    auto* view = window.findChild<QScrollArea*>(QStringLiteral("screen_view"));
+    QVERIFY(view != nullptr);
+    QList<QWidget*> controls;
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) controls << button;
+    for (QLineEdit* input : view->findChildren<QLineEdit*>()) controls << input;
+    QVERIFY(!controls.isEmpty());
+    for (QWidget* control : controls) {
+        if (!control->isVisibleTo(view->widget())) continue;
+        view->ensureWidgetVisible(control, 0, 0);
+        const QRect place(control->mapTo(&window, QPoint()), control->size());
+        const QRect visible(view->viewport()->mapTo(&window, QPoint()), view->viewport()->size());
+        QVERIFY2(visible.contains(place) && window.rect().contains(visible),
+                 qPrintable(QString("%1 \"%2\" at %3,%4 %5x%6 outside %7x%8")
+                                .arg(control->objectName(), control->accessibleName())
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())
+                                .arg(visible.width())
+                                .arg(visible.height())));
+    }
+}
+
+void save(QWidget& window, const QString& screen) {
+    flush_deletions();
+    QCoreApplication::processEvents();  // lays the new screen out, as before a paint
+    window.grab().save(screenshot_path(screen + "_at_" + screen_setting()));
+}
+
+}  // namespace
+
+class SmallScreensTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { theme::apply(*qApp); }
+
+    // A full leaderboard and a player with a 300-character name, through
+    // every screen of a quiz.
+    void every_screen() {
+        GameOnFakes game;
+        QWidget& window = game.window;
+        const QString name = QString("Wm").repeated(150);
+        const GameDatabase db(game.database_path());
+        for (int i = 0; i < 15; ++i) {
+            db.add_result({i == 0 ? name : QString("Player %1").arg(i), 9, 500 - i, 1 + i % 4,
+                           "intermediate", "14:32", "04 Mar 2026", "SURRENDER"});
+        }
+        db.add_player(name, 9, "Darjah 3");
+        game.app->show_profile_selection();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), window.screen()->size());
+
+        save(window, "home");
+        check_reachable(window);
+        find<QAbstractButton>(window, "profile")->click();
+        save(window, "level_menu");
+        check_reachable(window);
+        find<QAbstractButton>(window, "level4_advance")->click();
+        save(window, "question");
+        check_reachable(window);
+        game.app->handle_surrender();
+        save(window, "results");
+        check_reachable(window);
+        find<QAbstractButton>(window, "main_menu")->click();
+        check_reachable(window);
+    }
+};
+
+// The offscreen platform takes its screens from a file named on the platform
+// setting, read when the application starts.
+int main(int argc, char* argv[]) {
+    const QString setting = screen_setting();
+    const QStringList size_and_scale = setting.split('@');
+    const QStringList size = size_and_scale.first().split('x');
+    const std::string config =
+        QDir::temp()
+            .filePath(
+                QStringLiteral("zelvaro-screen-%1.json").arg(QCoreApplication::applicationPid()))
+            .toStdString();
+    if (FILE* file = std::fopen(config.c_str(), "w")) {
+        std::fprintf(file,
+                     R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %d, "height": %d,)"
+                     R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+                     size.value(0).toInt(), size.value(1).toInt());
+        std::fclose(file);
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.c_str());
+    if (size_and_scale.size() > 1) qputenv("QT_SCALE_FACTOR", size_and_scale.at(1).toUtf8());
+
+    QApplication application(argc, argv);
+    SmallScreensTest test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    std::remove(config.c_str());
+    return failures;
+}
+
+#include "test_small_screens.moc"
