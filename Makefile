@@ -1,13 +1,14 @@
 # Two entry points for a fresh machine:
 #   make run   installs what is missing, builds and starts the game
 #   make test  installs what is missing, builds and runs every test headless
-.PHONY: run test deps build build-release bench asan clean
+.PHONY: run test deps build build-release bench asan package clean
 
 PRESET ?= dev
 
 # Without a display (a server, CI) the game and the benchmarks run on a
 # virtual X server.
 XRUN = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
+NO_DISPLAY_NOTE = No display: the game runs on a virtual X server (xvfb-run), where nobody sees it. Ctrl+C stops it.
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,7 +21,11 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release
 
-run: build-release
+# Builds the game alone: the tests and benchmarks are not needed to play.
+run: deps
+	cmake --preset release
+	cmake --build --preset release --target zelvaro
+	$(if $(XRUN),@echo "$(NO_DISPLAY_NOTE)")
 	$(XRUN) ./build/release/zelvaro
 
 test: build
@@ -32,6 +37,13 @@ asan:
 bench: build-release
 	$(XRUN) ./build/release/bench/bench_startup
 	$(XRUN) ./build/release/bench/bench_countdown
+
+# The Debian package, in build/package/.
+package:
+	@bash scripts/install-deps.sh --packaging
+	cmake --preset package
+	cmake --build --preset package
+	cpack --preset package
 
 clean:
 	rm -rf build

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the system packages the game needs to build, run and test.
 # Idempotent: does nothing when everything is already present.
+# With --packaging, also the tools that build and check the Debian package.
+# Only installing needs root: a normal user is asked for sudo, and only when
+# something is missing.
 set -euo pipefail
 
 packages=(
@@ -8,8 +11,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   fonts-noto-color-emoji fonts-roboto-unhinted fonts-liberation2 fonts-dejavu-core
+  libqt6svg6
   xvfb xauth
 )
+if [ "${1-}" = --packaging ]; then
+  packages+=(dpkg-dev file desktop-file-utils appstream)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,7 +31,8 @@ fi
 
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null; then
-    exec sudo "$0" "$@"
+    echo "Installing ${missing[*]} needs root; asking sudo." >&2
+    exec sudo bash "$0" "$@"
   fi
   echo "Missing packages: ${missing[*]}. Run this script as root." >&2
   exit 1

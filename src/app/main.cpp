@@ -1,3 +1,4 @@
+#include "app/app_identity.h"
 #include "app/orbelle_app.h"
 #include "app/services.h"
 #include "app/theme.h"
@@ -7,6 +8,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(app_id());
+    QApplication::setWindowIcon(app_icon());
     theme::apply(application);
 
     QWidget window;

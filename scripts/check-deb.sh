@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it as a user would meet it: its fields
+# and files, the menu entry and metainfo validators, then the installed
+# launcher started from a fresh home folder must put the data file into
+# ~/.local/share/zelvaro.
+# As root it installs the package for real (and removes it again on exit);
+# otherwise it unpacks it into a temporary root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+app_id=org.zelvaro.Zelvaro
+started=$SECONDS
+
+make package
+deb=$(ls build/package/zelvaro_*.deb)
+
+work=$(mktemp -d)
+installed=no
+game_pid=
+cleanup() {
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
+    kill -TERM -- "-$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+  fi
+  if [ "$installed" = yes ]; then
+    apt-get -o DPkg::Lock::Timeout=600 purge -y -q zelvaro >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "check-deb: $*" >&2
+  exit 1
+}
+
+echo "== package fields"
+dpkg-deb -I "$deb"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
+depends=$(dpkg-deb -f "$deb" Depends)
+# libqt6widgets6 and libc6 come from dpkg-shlibdeps, the rest from our list.
+for needed in libc6 libqt6widgets6 libqt6svg6 fonts-noto-color-emoji fonts-roboto-unhinted \
+  fonts-liberation2 fonts-dejavu-core; do
+  grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+
+echo "== package files"
+dpkg-deb -c "$deb"
+files=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in ./usr/bin/zelvaro ./usr/libexec/zelvaro/zelvaro \
+  ./usr/share/applications/$app_id.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
+  ./usr/share/metainfo/$app_id.metainfo.xml; do
+  grep -qx "$path" <<<"$files" || fail "package lacks $path"
+done
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "== installing $deb"
+  installed=yes
+  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "./$deb"
+  root=
+else
+  echo "== unpacking $deb (not root, so not installing)"
+  root=$work/root
+  dpkg-deb -x "$deb" "$root"
+fi
+
+echo "== menu entry and metainfo"
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
+grep -qx "Icon=$app_id" "$root/usr/share/applications/$app_id.desktop" ||
+  fail "the menu entry names another icon"
+
+echo "== first start from a fresh home folder"
+home=$work/home
+mkdir -p "$home" "$work/started-in"
+data_file=$home/.local/share/zelvaro/kelvora_data.db
+(
+  cd "$work/started-in"
+  exec setsid env -u XDG_DATA_HOME HOME="$home" \
+    xvfb-run -a -s "-screen 0 1280x800x24" "$root/usr/bin/zelvaro" >"$work/game.log" 2>&1
+) &
+game_pid=$!
+for _ in $(seq 120); do
+  [ -f "$data_file" ] && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.5
+done
+[ -f "$data_file" ] || { cat "$work/game.log" >&2; fail "no $data_file after start"; }
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || { cat "$work/game.log" >&2; fail "the game ended by itself"; }
+[ -z "$(ls -A "$work/started-in")" ] || fail "the game wrote into the folder it was started from"
+echo "found $data_file; the game is running; stopping it"
+
+echo "check-deb: passed in $((SECONDS - started)) s"

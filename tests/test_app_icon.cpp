@@ -1,0 +1,45 @@
+// The window icon is the SVG compiled into the program, drawn by Qt's SVG
+// plugins at whatever size the desktop asks for. Renders it into
+// $ZELVARO_SCREENSHOTS for a person to look at.
+
+#include "app/app_identity.h"
+#include "fakes.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QtTest>
+
+class AppIconTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void draws_at_desktop_sizes_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("title bar") << 16;
+        QTest::newRow("menu") << 48;
+        QTest::newRow("software centre") << 256;
+    }
+
+    void draws_at_desktop_sizes() {
+        QFETCH(int, size);
+        const QIcon icon = app_icon();
+        QVERIFY(!icon.isNull());
+
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        QVERIFY(image.save(screenshot_path(QStringLiteral("icon_%1").arg(size))));
+
+        // A rounded board on a transparent ground: the corner is see-through,
+        // the middle (between the four tiles) solid, and the top-left tile green.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+        const QColor plus_tile = image.pixelColor(size * 50 / 256, size * 100 / 256);
+        QVERIFY2(
+            plus_tile.green() > plus_tile.red() + 60 && plus_tile.green() > plus_tile.blue() + 60,
+            qPrintable(plus_tile.name()));
+    }
+};
+
+QTEST_MAIN(AppIconTest)
+#include "test_app_icon.moc"
