@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   fonts-noto-color-emoji fonts-roboto-unhinted fonts-liberation2 fonts-dejavu-core
+  fonts-wqy-microhei
   libqt6svg6
   xvfb xauth
 )

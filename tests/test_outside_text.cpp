@@ -179,6 +179,36 @@ private slots:
         QVERIFY(label->width() <= 250 * 3 / 2);
     }
 
+    // An emoji in a name is drawn in colour wherever the name shows, as the
+    // game's own emoji are. Every colour around the name is far from the
+    // yellow of a smiling face, so a yellow pixel can only be the emoji's.
+    void emoji_in_colour() {
+        GameOnFakes game;
+        QWidget& window = game.window;
+        const QString name = "Zoë 😀";
+        const GameDatabase db(game.database_path());
+        db.add_result({"Best", 9, 90, 1, "beginner", "09:05", "05 Mar 2026", "FINISHED"});
+        db.add_result({name, 9, 50, 1, "beginner", "09:05", "05 Mar 2026", "FINISHED"});
+        db.add_player(name, 9, "Darjah 3");
+        game.app->show_profile_selection();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto yellow_in = [](QWidget* widget) {
+            const QImage image = widget->grab().toImage();
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 200 && c.green() > 140 && c.blue() < 90) return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(yellow_in(leaderboard_cell(window, 1, 1)));
+        QVERIFY(yellow_in(find(window, "profile")));
+        find<QPushButton>(window, "profile")->click();
+        QVERIFY(yellow_in(find(window, "greeting")));
+    }
+
     // A very long name typed into the form is shown (and painted) without harm.
     void very_long_name_typed() {
         GameOnFakes game;
