@@ -15,11 +15,16 @@ namespace {
 // under it go through rule matching, which on the leaderboard's hundred-odd
 // labels costs more than all else the home screen does. Labels and frames
 // take their colours from the palette.
+//
+// The focus ring is a 2 px border in the text colour, drawn while the button
+// has the keyboard focus. It takes its room from the padding, so the text
+// keeps its place and its room; "outline: none" drops the style's own focus
+// rectangle, which is drawn inside the padding, next to the text.
 const QString button_sheet = QStringLiteral(
     "QPushButton { background-color: %1; color: %3; border: none; border-radius: %4px;"
-    " padding: 0px 8px; }"
+    " padding: 0px 8px; outline: none; }"
     "QPushButton:hover { background-color: %2; }"
-    "QPushButton:focus { border: 2px solid %5; }");
+    "QPushButton:focus { border: 2px solid %5; padding: 0px 6px; }");
 
 const QString input_sheet = QStringLiteral(
     "QLineEdit { background-color: %1; color: %2; border: 2px solid %3; border-radius: %5px;"
