@@ -1,8 +1,10 @@
 #include "app/layout.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -60,6 +62,31 @@ QString literal_caption(const QString& caption) {
 void describe(QWidget* widget, const QString& whole, bool shortened) {
     widget->setToolTip(shortened ? tooltip_for(whole) : QString());
 }
+// Enter and the keypad's Enter press the focused button, as Space does. Owned
+// by the button, so it goes with it.
+class EnterClicks : public QObject {
+public:
+    explicit EnterClicks(QAbstractButton* button) : QObject(button), button(button) {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                // Held down, it presses once, as Space does.
+                if (!key->isAutoRepeat()) button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* button;
+};
 
 }  // namespace
 
@@ -296,6 +323,7 @@ void dress(QPushButton* result, const QFont& font, const ButtonLook& look) {
     // Reached with Tab, never focused by a click: a mouse player never sees a
     // focus ring, a keyboard player always does.
     result->setFocusPolicy(Qt::TabFocus);
+    new EnterClicks(result);
     result->setStyleSheet(theme::button_style(look.colour, look.hover, look.text_colour));
     if (look.fixed_width) {
         result->setFixedWidth(look.width);
@@ -334,6 +362,9 @@ QScrollArea* scrolling(int height) {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFrameShape(QFrame::NoFrame);
     area->setFixedHeight(height);
+    // The buttons inside are Tab stops; the area itself has nothing to do
+    // with the keyboard focus (the mouse wheel still scrolls it).
+    area->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     area->setWidget(content);
     // Transparent: the frame around shows through (setWidget turns filling on).

@@ -171,6 +171,8 @@ struct ButtonLook {
     int height = 28;
     bool fixed_width = false;
 };
+// Reached with Tab, never focused by a click; Space, Enter and the keypad's
+// Enter press it.
 QPushButton* button(const QString& text, const QFont& font, const ButtonLook& look = {});
 // The same look, for a caption that holds outside text.
 FittedButton* fitted_button(const QString& caption, const QFont& font, const ButtonLook& look = {});
