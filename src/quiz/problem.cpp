@@ -32,6 +32,35 @@ Problem generate_problem(int level, const QString& difficulty, Random& random) {
     return {QStringLiteral("%1 \u00D7 (%2 + %3)").arg(a).arg(b).arg(c), a * (b + c)};
 }
 
+QString spoken_problem(const QString& text) {
+    QString words;
+    for (const QChar sign : text) {
+        switch (sign.unicode()) {
+            case u'+':
+                words += QStringLiteral(" plus ");
+                break;
+            case u'-':
+                words += QStringLiteral(" minus ");
+                break;
+            case u'\u00D7':
+                words += QStringLiteral(" times ");
+                break;
+            case u'\u00F7':
+                words += QStringLiteral(" divided by ");
+                break;
+            case u'(':
+                words += QStringLiteral(" open bracket ");
+                break;
+            case u')':
+                words += QStringLiteral(" close bracket ");
+                break;
+            default:
+                words += sign;
+        }
+    }
+    return words.simplified();
+}
+
 QList<int> answer_options(int correct, Random& random) {
     QList<int> options{correct};
     while (options.size() < 4) {

@@ -21,6 +21,10 @@ struct Problem {
 // Draws happen in reading order: the operator first, then the numbers left to right.
 Problem generate_problem(int level, const QString& difficulty, Random& random);
 
+// A problem's text in words, for screen readers: "7 × (3 + 4)" becomes
+// "7 times open bracket 3 plus 4 close bracket".
+QString spoken_problem(const QString& text);
+
 // Four different options, none negative, one of them `correct`, shuffled. The
 // wrong ones lie within 10 of `correct`.
 QList<int> answer_options(int correct, Random& random);

@@ -3,11 +3,14 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
+#include "app/speech.h"
 #include "quiz/problem.h"
 
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using layout::Column;
@@ -29,6 +32,22 @@ Frame* dashboard_block(const QString& caption, QLabel* value) {
     column.add(layout::label(caption, theme::font(Family::helvetica, 11), caption_grey));
     column.add(value);
     return block;
+}
+
+// What a screen reader finds in the countdown when asked; it is never
+// announced by itself.
+QString seconds_left(int seconds) {
+    return seconds == 1 ? QStringLiteral("1 second left")
+                        : QStringLiteral("%1 seconds left").arg(seconds);
+}
+
+// `key` presses `button` while `screen` is on show: the same click a mouse
+// makes, so it is judged (or ignored during the feedback pause) the same way.
+// The keypad's digits count as the main row's.
+void press_on_key(QWidget* screen, QKeySequence key, QAbstractButton* button) {
+    auto* shortcut = new QShortcut(key, screen);
+    shortcut->setAutoRepeat(false);
+    QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
 }
 
 }  // namespace
@@ -68,7 +87,10 @@ void OrbelleApp::load_next_question() {
 void OrbelleApp::trigger_timer() {
     if (time_left > 0 && timer_active) {
         --time_left;
-        if (ui_timer) ui_timer->setText(QStringLiteral("%1s").arg(time_left));
+        if (ui_timer) {
+            ui_timer->setText(QStringLiteral("%1s").arg(time_left));
+            set_quiet_reading(ui_timer, seconds_left(time_left));
+        }
         on_beat(tick_ms, [this, question = q_count] {
             if (question == q_count) trigger_timer();
         });
@@ -123,7 +145,7 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     ui_timer = layout::label(QStringLiteral("%1s").arg(time_left), theme::font(Family::impact, 24),
                              QStringLiteral("#FF4444"));
     ui_timer->setObjectName(QStringLiteral("ui_timer"));
-    ui_timer->setAccessibleName(QStringLiteral("Time left"));
+    make_quiet(ui_timer, seconds_left(time_left));
     blocks.middle(dashboard_block(QStringLiteral("TIME LEFT"), ui_timer));
 
     const QString asked = question + QStringLiteral(" = ?");
@@ -131,6 +153,10 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
         column.add(layout::label(asked, theme::font(Family::helvetica, 70, theme::bold)),
                    Place::centred, 0, 20);
     question_label->setObjectName(QStringLiteral("question"));
+    const QString spoken = spoken_problem(question) + QStringLiteral(" equals what?");
+    make_notice(
+        question_label,
+        QStringLiteral("Question %1 of %2: %3").arg(q_count).arg(total_questions).arg(spoken));
 
     auto* grid_frame = column.add(new Frame, Place::centred, 0, 10);
     auto* grid = new QGridLayout(grid_frame);
@@ -148,9 +174,12 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
                             .height = 80,
                             .fixed_width = true});
         option->setObjectName(QStringLiteral("option"));
-        option->setAccessibleDescription(asked);
+        option->setAccessibleName(QStringLiteral("Answer %1").arg(value));
+        option->setAccessibleDescription(spoken);
         grid->addWidget(option, i / 2, i % 2);
         on_click(option, [this, value] { process_answer(value); });
+        // In reading order: 1 and 2 on the top row, 3 and 4 below.
+        press_on_key(screen, QKeySequence(Qt::Key_1 + i), option);
     }
 
     result_frame = column.add(new Frame, Place::across, 0, 5);
@@ -165,7 +194,9 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
             {.colour = QStringLiteral("#C0392B"), .width = 180, .height = 40, .fixed_width = true}),
         Place::centred, 0, 10);
     surrender->setObjectName(QStringLiteral("surrender"));
+    surrender->setAccessibleName(QStringLiteral("Surrender"));
     on_click(surrender, [this] { handle_surrender(); });
+    press_on_key(screen, QKeySequence(Qt::Key_Escape), surrender);
 
     mount(layout::spaced(screen, 30, 15));
 }
@@ -178,7 +209,10 @@ void OrbelleApp::show_feedback(bool correct) {
                       theme::font(Family::helvetica, 30, theme::bold),
                       correct ? QStringLiteral("#2ECC71") : QStringLiteral("#FF4444"));
     feedback->setObjectName(QStringLiteral("feedback"));
-    feedback->setAccessibleName(feedback->text());
+    make_notice(feedback, correct ? QStringLiteral("Correct") : QStringLiteral("Wrong"));
     result_frame->layout()->addWidget(feedback);
     result_frame->layout()->setAlignment(feedback, Qt::AlignCenter);
+    // Shown now rather than when the layout gets round to it, so the
+    // announcement comes with the judging.
+    feedback->show();
 }
