@@ -306,7 +306,8 @@ private slots:
         for (auto* profile : find(game.window, "profiles")->findChildren<QPushButton*>()) {
             profiles << profile->accessibleName();
         }
-        QVERIFY(profiles.contains("📌 " + name + " (Darjah 3)"));
+        // Screen readers get the whole name, with the grade, in words.
+        QVERIFY(profiles.contains(name + ", Darjah 3"));
     }
 
     // Register with spaces around name and age, play a whole quiz, come back

@@ -40,11 +40,13 @@ void check_screen(QWidget& window) {
 }
 
 // The label shows `whole` (or its beginning and "…"), and a shortened one
-// keeps the whole text for screen readers.
-void check_shows(const QWidget* widget, QString shown, const QString& whole) {
+// keeps the whole text for screen readers (or `spoken`, where they get the
+// same in words).
+void check_shows(const QWidget* widget, QString shown, const QString& whole,
+                 const QString& spoken = {}) {
     QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + " / " + whole.left(60)));
     if (shown != layout::one_line(whole)) {
-        QCOMPARE(widget->accessibleName(), whole);
+        QCOMPARE(widget->accessibleName(), spoken.isEmpty() ? whole : spoken);
         QVERIFY(!widget->toolTip().isEmpty());
     }
 }
@@ -123,7 +125,7 @@ private slots:
         QString caption = profile->text();
         QVERIFY(!QString(caption).remove("&&").contains('&'));
         caption.replace("&&", "&");
-        check_shows(profile, caption, "📌 " + name + " (Darjah 3)");
+        check_shows(profile, caption, "📌 " + name + " (Darjah 3)", name + ", Darjah 3");
         QVERIFY(profile->width() <= find(window, "profiles")->width());
         QCOMPARE(stored_results(game.database_path()).first().name, name);
     }

@@ -222,6 +222,7 @@ void OrbelleApp::show_profile_selection() {
                                                   theme::font(Family::helvetica, 12, theme::typed)),
                             Place::across, 0, 2);
         choose->setObjectName(QStringLiteral("profile"));
+        choose->setAccessibleName(profile.name + QStringLiteral(", ") + profile.grade);
         on_click(choose,
                  [this, profile] { login_player(profile.name, profile.age, profile.grade); });
     }
@@ -247,6 +248,7 @@ void OrbelleApp::show_profile_selection() {
         layout::input(QStringLiteral("Your name"), theme::font(Family::helvetica, 12), 28),
         Place::across, 0, {0, 5});
     entry_name->setObjectName(QStringLiteral("entry_name"));
+    entry_name->setAccessibleName(QStringLiteral("Name"));
     name_label->setBuddy(entry_name);
     auto* age_label = fields.add(
         layout::label(QStringLiteral("Age:"), theme::font(Family::helvetica, 12)), Place::across);
@@ -254,16 +256,18 @@ void OrbelleApp::show_profile_selection() {
         layout::input(QStringLiteral("Your age"), theme::font(Family::helvetica, 12), 28),
         Place::across, 0, {0, 8});
     entry_age->setObjectName(QStringLiteral("entry_age"));
+    entry_age->setAccessibleName(QStringLiteral("Age"));
     age_label->setBuddy(entry_age);
     auto* start = fields.add(
         layout::button(QStringLiteral("🚀 START"), theme::font(Family::helvetica, 13, theme::bold),
                        {.colour = QStringLiteral("#2ECC71"), .height = 32}),
         Place::across);
     start->setObjectName(QStringLiteral("start"));
+    start->setAccessibleName(QStringLiteral("Start"));
     on_click(start, [this] { register_player(); });
-    // Enter in the age input registers too, for players who use the keyboard.
-    QObject::connect(entry_age, &QLineEdit::returnPressed, entry_age,
-                     [this] { guarded([this] { register_player(); }); });
+    // Enter in either input presses "START", for players who use the keyboard.
+    QObject::connect(entry_name, &QLineEdit::returnPressed, start, &QAbstractButton::click);
+    QObject::connect(entry_age, &QLineEdit::returnPressed, start, &QAbstractButton::click);
 
     // The makers' website.
     auto* link_row = column.add(new Frame, Place::across, 0, {2, 0});

@@ -51,8 +51,10 @@ void OrbelleApp::show_final_results() {
     auto* screen = new Frame(theme::frame);
     screen->setObjectName(QStringLiteral("results_screen"));
     Column column(screen);
-    column.add(layout::label(QStringLiteral("🏆"), theme::font(Family::helvetica, 70)),
-               Place::centred, 0, {30, 5});
+    auto* trophy =
+        column.add(layout::label(QStringLiteral("🏆"), theme::font(Family::helvetica, 70)),
+                   Place::centred, 0, {30, 5});
+    trophy->setAccessibleName(QStringLiteral("Trophy"));
     column.add(layout::label(QStringLiteral("CHALLENGE COMPLETE!"), theme::font(Family::impact, 40),
                              QStringLiteral("#FFD700")));
 
@@ -78,6 +80,7 @@ void OrbelleApp::show_final_results() {
                                                 {.width = 220, .height = 45, .fixed_width = true}),
                                  Place::centred, 0, 15);
     main_menu->setObjectName(QStringLiteral("main_menu"));
+    main_menu->setAccessibleName(QStringLiteral("Main menu"));
     on_click(main_menu, [this] { show_profile_selection(); });
 
     mount(screen);
