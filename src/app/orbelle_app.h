@@ -64,7 +64,9 @@ public:
     void register_player();
     void login_player(const QString& name, std::optional<qint64> age, const QString& grade);
     void show_menu();
-    void create_tooltip(QWidget* widget, const QString& text);
+    // Shows `text` in a pop-up while the mouse is over `widget`, and also
+    // while the keyboard focus is inside `focus_row` (the row `widget` heads).
+    void create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row = nullptr);
 
     // --- State ---
     QWidget* root;

@@ -3,6 +3,7 @@
 #include "app/layout.h"
 #include "app/orbelle_app.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -90,7 +91,7 @@ void OrbelleApp::show_menu() {
                                              theme::font(Family::helvetica, 16, theme::bold)),
                                15);
         title->setObjectName(QStringLiteral("level%1_title").arg(level.number));
-        create_tooltip(title, QString::fromUtf8(level.operations));
+        create_tooltip(title, QString::fromUtf8(level.operations), row_frame);
 
         auto* buttons = row.right(new Frame, 8);
         Row button_row(buttons);
@@ -103,6 +104,8 @@ void OrbelleApp::show_menu() {
                                {.colour = colour, .width = 90, .height = 32}),
                 4);
             choose->setObjectName(QStringLiteral("level%1_%2").arg(level.number).arg(key));
+            choose->setAccessibleName(QStringLiteral("Level %1 %2").arg(level.number).arg(caption));
+            choose->setAccessibleDescription(QString::fromUtf8(level.operations));
             on_click(choose, [this, number = level.number, key] { start_quiz(number, key); });
         }
     }
@@ -113,13 +116,16 @@ void OrbelleApp::show_menu() {
             {.colour = QStringLiteral("#E74C3C"), .width = 150, .height = 35, .fixed_width = true}),
         Place::centred, 0, 25);
     back->setObjectName(QStringLiteral("back"));
+    back->setAccessibleName(QStringLiteral("Back"));
     on_click(back, [this] { show_profile_selection(); });
 
     mount(layout::spaced(screen, 40, 20));
 }
 
-void OrbelleApp::create_tooltip(QWidget* widget, const QString& text) {
+void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row) {
     auto show = [this, widget, text] {
+        // One pop-up at a time: the focus and the mouse may each bring one up.
+        delete tooltip.data();
         // Transparent for input: a pop-up that came up under the mouse would
         // otherwise take it from the title, which would close the pop-up.
         auto* popup = new QWidget(
@@ -140,13 +146,22 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text) {
         popup->show();
         tooltip = popup;
     };
-    auto hide = [this] {
+    auto hide = [this, widget] {
         // Only the pop-up made last is remembered; it may already be gone
-        // with its screen.
-        delete tooltip.data();
+        // with its screen, or belong to another title.
+        if (tooltip && tooltip->parentWidget() == widget) delete tooltip.data();
     };
     new HoverWatch(
         widget, [this, show] { guarded(show); }, [this, hide] { guarded(hide); });
+    if (focus_row != nullptr) {
+        QObject::connect(qApp, &QApplication::focusChanged, widget,
+                         [this, focus_row, show, hide](QWidget* old, QWidget* now) {
+                             const bool was_in = old != nullptr && focus_row->isAncestorOf(old);
+                             const bool is_in = now != nullptr && focus_row->isAncestorOf(now);
+                             if (is_in && !was_in) guarded(show);
+                             if (was_in && !is_in) guarded(hide);
+                         });
+    }
     // Read out by screen readers, which never hover.
     widget->setAccessibleDescription(text);
 }
