@@ -14,10 +14,13 @@ namespace {
 
 // A modal box whose texts are shown as plain text: a message may quote a file
 // path or an engine message, and neither is markup.
-QMessageBox::StandardButton show_box(QWidget* window, QMessageBox::Icon icon, const QString& title,
-                                     const QString& text, QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton show_box(
+    QWidget* window, QMessageBox::Icon icon, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
     QMessageBox box(icon, title, text, buttons, window);
     box.setTextFormat(Qt::PlainText);
+    if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -46,8 +49,10 @@ Services real_services(QWidget* window) {
         show_box(window, QMessageBox::Critical, title, text, QMessageBox::Ok);
     };
     services.ask = [window](const QString& title, const QString& text) {
+        // Enter answers yes and Escape no, whatever order the desktop puts
+        // the buttons in.
         return show_box(window, QMessageBox::Question, title, text,
-                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
     };
     services.open_url = [](const QUrl& address) {
         QDesktopServices::openUrl(address);
