@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-private-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   fonts-noto-color-emoji fonts-roboto-unhinted fonts-liberation2 fonts-dejavu-core
   fonts-wqy-microhei

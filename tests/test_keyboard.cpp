@@ -1,14 +1,23 @@
-// Playing from the keyboard: Tab reaches the buttons, Space presses them, and
-// a player who moves by keyboard keeps the focus from screen to screen. A
-// mouse player never gets a focus ring.
+// Playing from the keyboard: Tab reaches the buttons, Space and Enter press
+// them, the number keys answer and Escape surrenders, and a player who moves
+// by keyboard keeps the focus from screen to screen. A mouse player never gets
+// a focus ring.
 
+#include "app/services.h"
 #include "app/theme.h"
 #include "fakes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,8 +25,67 @@ QWidget* focused(QWidget& window) {
     return window.focusWidget();
 }
 
-void press(QWidget* widget, Qt::Key key) {
-    QTest::keyClick(widget, key);
+void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(widget, key, modifiers);
+}
+
+// The option buttons as a player reads them: top left, top right, bottom
+// left, bottom right.
+QList<QPushButton*> options_in_reading_order(QWidget& window) {
+    QList<QPushButton*> options = window.findChildren<QPushButton*>("option");
+    for (QPushButton* option : options) option->window()->layout()->activate();
+    std::sort(options.begin(), options.end(), [](QPushButton* a, QPushButton* b) {
+        const QPoint pa = a->mapTo(a->window(), QPoint(0, 0));
+        const QPoint pb = b->mapTo(b->window(), QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return options;
+}
+
+QString feedback_text(QWidget& window) {
+    auto* feedback = window.findChild<QLabel*>("feedback");
+    return feedback ? feedback->text() : QString();
+}
+
+// What a key must leave alone, taken before and after it.
+struct Snapshot {
+    QString screen;
+    int score;
+    int q_count;
+    bool can_answer;
+    QString feedback;
+    qsizetype boxes;
+    qsizetype stored;
+    bool operator==(const Snapshot&) const = default;
+};
+
+QString screen_name(QWidget& window) {
+    for (QWidget* screen : screens_in(&window)) {
+        for (const char* name :
+             {"home_screen", "level_menu", "question_screen", "results_screen"}) {
+            if (screen->objectName() == QLatin1String(name) || screen->findChild<QWidget*>(name)) {
+                return QString::fromLatin1(name);
+            }
+        }
+    }
+    return QString();
+}
+
+// Pixels of `focused` and `unfocused` (two grabs of one button) that lie
+// further than `edge` from every side; corners, where the round border bends
+// inwards, are left out.
+int inner_differences(const QImage& focused, const QImage& unfocused, int edge) {
+    const int corner = theme::radius + 1;
+    int differences = 0;
+    for (int y = edge; y < focused.height() - edge; ++y) {
+        for (int x = edge; x < focused.width() - edge; ++x) {
+            const bool near_x = x < corner || x >= focused.width() - corner;
+            const bool near_y = y < corner || y >= focused.height() - corner;
+            if (near_x && near_y) continue;
+            if (focused.pixel(x, y) != unfocused.pixel(x, y)) ++differences;
+        }
+    }
+    return differences;
 }
 
 }  // namespace
@@ -31,6 +99,42 @@ class KeyboardTest : public QObject {
         game->window.show();
         QApplication::setActiveWindow(&game->window);
         QVERIFY(QTest::qWaitForWindowActive(&game->window));
+    }
+
+    void start_quiz_as_ali(int level = 1) {
+        game->app->user_data = PlayerRecord{"Ali", 9, "Darjah 3"};
+        game->app->start_quiz(level, "beginner");
+    }
+
+    Snapshot snapshot() {
+        return {screen_name(game->window),
+                game->app->score,
+                game->app->q_count,
+                game->app->can_answer,
+                feedback_text(game->window),
+                game->world.boxes.shown.size(),
+                stored_results(game->database_path()).size()};
+    }
+
+    // Goes to a screen as a player would, with nothing focused but the window.
+    void go_to(const QString& screen) {
+        if (screen == "pause") {
+            start_quiz_as_ali();
+            options_in_reading_order(game->window).first()->click();
+            QVERIFY(!game->app->can_answer);
+        } else if (screen == "results") {
+            start_quiz_as_ali();
+            game->world.boxes.answer = [] {
+                return true;
+            };
+            game->window.findChild<QPushButton*>("surrender")->click();
+        } else if (screen == "menu") {
+            game->app->login_player("Ali", 9, "Darjah 3");
+        } else if (screen == "question") {
+            start_quiz_as_ali();
+        }
+        flush_deletions();
+        game->window.setFocus();
     }
 
 private slots:
@@ -86,6 +190,348 @@ private slots:
         QVERIFY(!option->hasFocus());
         game->world.scheduler.advance(1000);
         QVERIFY(!qobject_cast<QPushButton*>(focused(game->window)));
+    }
+
+    // Registration by Enter in the name input, the level by Enter, fifty
+    // answers by number keys (main row and keypad taking turns), and back
+    // home by Enter.
+    void a_whole_quiz_by_number_keys() {
+        show();
+        QWidget& window = game->window;
+        QTest::keyClicks(focused(window), "Mei");
+        press(focused(window), Qt::Key_Tab);
+        QTest::keyClicks(focused(window), "8");
+        press(focused(window), Qt::Key_Backtab);
+        press(focused(window), Qt::Key_Return);
+        QCOMPARE(game->app->user_data->name, QString("Mei"));
+
+        press(&window, Qt::Key_Tab);
+        QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
+        press(focused(window), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(game->app->quiz_running);
+
+        for (int question = 1; question <= 50; ++question) {
+            QCOMPARE(game->app->q_count, question);
+            const QList<QPushButton*> options = options_in_reading_order(window);
+            QCOMPARE(options.size(), 4);
+            int place = 0;
+            while (options.at(place)->text().toInt() != game->app->correct_val) ++place;
+            const int before = game->app->score;
+            const Qt::KeyboardModifiers pad =
+                question % 2 == 0 ? Qt::KeypadModifier : Qt::NoModifier;
+            press(focused(window), Qt::Key(Qt::Key_1 + place), pad);
+            QCOMPARE(feedback_text(window), QString("✅ CORRECT!"));
+            QCOMPARE(game->app->score, before + 11);
+            game->world.scheduler.advance(1000);
+        }
+
+        QCOMPARE(screen_name(window), QString("results_screen"));
+        const QList<ScoreRecord> stored = stored_results(game->database_path());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().score, 550);
+        QCOMPARE(stored.first().status, QString("FINISHED"));
+
+        QCOMPARE(focused(window)->objectName(), QString("main_menu"));
+        press(focused(window), Qt::Key_Return);
+        QCOMPARE(screen_name(window), QString("home_screen"));
+    }
+
+    // Each key picks the option at its place in reading order, wrong or right.
+    void number_keys_pick_by_place_data() {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<bool>("keypad");
+        for (int place = 0; place < 4; ++place) {
+            QTest::addRow("key %d", place + 1) << place << false;
+            QTest::addRow("keypad %d", place + 1) << place << true;
+        }
+    }
+    void number_keys_pick_by_place() {
+        QFETCH(int, place);
+        QFETCH(bool, keypad);
+        show();
+        go_to("question");
+        const int picked = options_in_reading_order(game->window).at(place)->text().toInt();
+        press(&game->window, Qt::Key(Qt::Key_1 + place),
+              keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(!game->app->can_answer);
+        const bool correct = picked == game->app->correct_val;
+        QCOMPARE(feedback_text(game->window),
+                 correct ? QString("✅ CORRECT!") : QString("❌ WRONG!"));
+        QCOMPARE(game->app->score, correct ? 11 : 0);
+    }
+
+    // The real box: Escape asks, then Enter answers yes and Escape no.
+    void escape_asks_to_surrender_data() {
+        QTest::addColumn<int>("answer_key");
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<bool>("surrendered");
+        QTest::newRow("Enter confirms") << int(Qt::Key_Return) << false << true;
+        QTest::newRow("keypad Enter confirms") << int(Qt::Key_Enter) << true << true;
+        QTest::newRow("Escape declines") << int(Qt::Key_Escape) << false << false;
+    }
+    void escape_asks_to_surrender() {
+        QFETCH(int, answer_key);
+        QFETCH(bool, keypad);
+        QFETCH(bool, surrendered);
+        game->app->services.ask = real_services(&game->window).ask;
+        show();
+        go_to("question");
+
+        QString title;
+        QTimer::singleShot(0, &game->window, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            title = box->windowTitle();
+            press(box, Qt::Key(answer_key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        });
+        // Should the box be missed, close whatever is modal so the test ends.
+        QTimer::singleShot(3000, &game->window, [] {
+            if (auto* stuck = QApplication::activeModalWidget()) stuck->close();
+        });
+        press(&game->window, Qt::Key_Escape);
+
+        QCOMPARE(title, QString("Surrender"));
+        const QList<ScoreRecord> stored = stored_results(game->database_path());
+        if (surrendered) {
+            QCOMPARE(screen_name(game->window), QString("results_screen"));
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.first().status, QString("SURRENDER"));
+        } else {
+            QCOMPARE(screen_name(game->window), QString("question_screen"));
+            QVERIFY(game->app->can_answer);
+            QVERIFY(stored.isEmpty());
+        }
+    }
+
+    // Keys with no use where they are pressed change nothing at all; in the
+    // feedback pause the next question still comes on time.
+    void keys_that_do_nothing_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        for (const char* screen : {"pause", "results", "home", "menu"}) {
+            QTest::addRow("%s: 1", screen) << screen << int(Qt::Key_1) << false;
+            QTest::addRow("%s: 4", screen) << screen << int(Qt::Key_4) << false;
+            QTest::addRow("%s: keypad 2", screen) << screen << int(Qt::Key_2) << true;
+        }
+        QTest::addRow("results: Escape") << "results" << int(Qt::Key_Escape) << false;
+        QTest::addRow("home: Escape") << "home" << int(Qt::Key_Escape) << false;
+        QTest::addRow("menu: Escape") << "menu" << int(Qt::Key_Escape) << false;
+        QTest::addRow("home: Enter, nothing focused") << "home" << int(Qt::Key_Return) << false;
+    }
+    void keys_that_do_nothing() {
+        QFETCH(QString, screen);
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        show();
+        go_to(screen);
+        const Snapshot before = snapshot();
+        press(&game->window, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(snapshot(), before);
+        if (screen == "pause") {
+            game->world.scheduler.advance(1000);
+            QCOMPARE(game->app->q_count, before.q_count + 1);
+            QVERIFY(game->app->can_answer);
+        }
+    }
+
+    // Enter and the keypad's Enter press whichever button has the focus.
+    void enter_presses_the_focused_button_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("home, rules") << "home"
+                                     << "how_to_play" << false << "box: How to Play";
+        QTest::newRow("home, website") << "home"
+                                       << "visit_website" << true << "browser";
+        QTest::newRow("menu, level") << "menu"
+                                     << "level2_advance" << false << "question_screen";
+        QTest::newRow("menu, back") << "menu"
+                                    << "back" << true << "home_screen";
+        QTest::newRow("question, option") << "question"
+                                          << "option" << false << "judged";
+        QTest::newRow("question, surrender") << "question"
+                                             << "surrender" << true << "box: Surrender";
+        QTest::newRow("results, main menu") << "results"
+                                            << "main_menu" << false << "home_screen";
+    }
+    void enter_presses_the_focused_button() {
+        QFETCH(QString, screen);
+        QFETCH(QString, button);
+        QFETCH(bool, keypad);
+        QFETCH(QString, outcome);
+        game->world.boxes.answer = [] {
+            return false;
+        };
+        show();
+        go_to(screen);
+        auto* target = game->window.findChild<QPushButton*>(button);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        press(target, keypad ? Qt::Key_Enter : Qt::Key_Return,
+              keypad ? Qt::KeypadModifier : Qt::NoModifier);
+
+        if (outcome.startsWith("box: ")) {
+            QCOMPARE(game->world.boxes.shown.size(), 1);
+            QCOMPARE(game->world.boxes.shown.first().title, outcome.mid(5));
+        } else if (outcome == "browser") {
+            QCOMPARE(game->world.opened.size(), 1);
+        } else if (outcome == "judged") {
+            QVERIFY(!game->app->can_answer);
+            QVERIFY(!feedback_text(game->window).isEmpty());
+        } else {
+            QCOMPARE(screen_name(game->window), outcome);
+        }
+    }
+
+    // Enter in either input does what "🚀 START" does, refusals included.
+    void enter_in_either_input_starts_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("name") << "entry_name"
+                              << "8" << QString();
+        QTest::newRow("age") << "entry_age"
+                             << "8" << QString();
+        QTest::newRow("name, age missing") << "entry_name"
+                                           << ""
+                                           << "Please fill all fields";
+        QTest::newRow("name, age not a number") << "entry_name"
+                                                << "x"
+                                                << "Age must be a number";
+    }
+    void enter_in_either_input_starts() {
+        QFETCH(QString, input);
+        QFETCH(QString, age);
+        QFETCH(QString, error);
+        show();
+        game->app->entry_name->setText("Mei");
+        game->app->entry_age->setText(age);
+        auto* field = game->window.findChild<QLineEdit*>(input);
+        field->setFocus();
+        press(field, Qt::Key_Return);
+        if (error.isEmpty()) {
+            QCOMPARE(screen_name(game->window), QString("level_menu"));
+            QCOMPARE(game->app->user_data->name, QString("Mei"));
+        } else {
+            QCOMPARE(game->world.boxes.of_kind("error").size(), 1);
+            QCOMPARE(game->world.boxes.shown.first().text, error);
+            QCOMPARE(screen_name(game->window), QString("home_screen"));
+        }
+    }
+
+    // A level's tooltip shows while the focus is on one of its buttons, in
+    // the place the mouse brings it up, and goes when the focus leaves the row.
+    void tooltip_follows_the_focus() {
+        show();
+        go_to("menu");
+        QWidget& window = game->window;
+        auto tip_of = [&](int level) -> QWidget* {
+            QWidget* popup = game->app->tooltip;
+            auto* title = window.findChild<QWidget*>(QString("level%1_title").arg(level));
+            if (!popup || !popup->isVisible() || popup->parentWidget() != title) return nullptr;
+            if (popup->pos() != title->mapToGlobal(QPoint(25, 25))) return nullptr;
+            return popup;
+        };
+        auto visible_tips = [&] {
+            int count = 0;
+            for (QWidget* popup : window.findChildren<QWidget*>("tooltip")) {
+                if (popup->isVisible()) ++count;
+            }
+            return count;
+        };
+
+        press(&window, Qt::Key_Tab);
+        QWidget* first = tip_of(1);
+        QVERIFY(first);
+        QCOMPARE(first->findChild<QLabel*>()->text(), QString("Operation: [ + ] | [ - ]"));
+        press(focused(window), Qt::Key_Tab);
+        press(focused(window), Qt::Key_Tab);
+        QCOMPARE(focused(window)->objectName(), QString("level1_advance"));
+        QCOMPARE(tip_of(1), first);  // moving within the row keeps it
+
+        press(focused(window), Qt::Key_Tab);
+        QVERIFY(tip_of(2));
+        QCOMPARE(visible_tips(), 1);
+
+        for (int i = 0; i < 3 * 2; ++i) press(focused(window), Qt::Key_Tab);
+        QCOMPARE(focused(window)->objectName(), QString("level4_beginner"));
+        QVERIFY(tip_of(4));
+        QCOMPARE(visible_tips(), 1);
+        for (int i = 0; i < 3; ++i) press(focused(window), Qt::Key_Tab);
+        QCOMPARE(focused(window)->objectName(), QString("back"));
+        QVERIFY(!game->app->tooltip);
+        QCOMPARE(visible_tips(), 0);
+
+        // Back into the row from below brings it up again.
+        press(focused(window), Qt::Key_Backtab);
+        QVERIFY(tip_of(4));
+        QCOMPARE(visible_tips(), 1);
+    }
+
+    // Every Tab stop of every screen is a button or an input, and each shows
+    // a ring in the theme's colours that leaves the text as it was. The
+    // window with a ring, and each ring close up, go to $ZELVARO_SCREENSHOTS.
+    void every_tab_stop_shows_a_ring_data() {
+        QTest::addColumn<QString>("screen");
+        for (const char* screen : {"home", "menu", "question", "results"}) {
+            QTest::newRow(screen) << screen;
+        }
+    }
+    void every_tab_stop_shows_a_ring() {
+        QFETCH(QString, screen);
+        // Two profiles, so the profile list holds buttons.
+        for (const char* name : {"Mei", "Ali"}) {
+            game->app->show_profile_selection();
+            game->app->entry_name->setText(name);
+            game->app->entry_age->setText("8");
+            game->app->register_player();
+        }
+        show();
+        if (screen == "home") game->app->show_profile_selection();
+        go_to(screen);
+        QWidget& window = game->window;
+        window.resize(1920, 1080);  // the game sizes it to the (smaller) offscreen screen
+        window.layout()->activate();
+
+        QList<QWidget*> stops;
+        press(&window, Qt::Key_Tab);
+        while (focused(window) != nullptr && !stops.contains(focused(window))) {
+            stops << focused(window);
+            press(focused(window), Qt::Key_Tab);
+        }
+        QVERIFY(!stops.isEmpty());
+
+        for (QWidget* stop : std::as_const(stops)) {
+            QVERIFY2(qobject_cast<QAbstractButton*>(stop) || qobject_cast<QLineEdit*>(stop),
+                     stop->metaObject()->className());
+        }
+
+        for (QWidget* stop : std::as_const(stops)) {
+            const QString name = stop->objectName();
+            const bool button = qobject_cast<QAbstractButton*>(stop) != nullptr;
+
+            stop->setFocus(Qt::TabFocusReason);
+            const QImage ringed = stop->grab().toImage();
+            if (stop == stops.first()) {
+                QVERIFY(window.grab().save(screenshot_path("focus_" + screen)));
+            }
+            window.setFocus();
+            const QImage plain = stop->grab().toImage();
+            QVERIFY(
+                QImage(ringed.scaled(ringed.size() * 3))
+                    .save(screenshot_path(
+                        QString("focus_%1_%2_%3").arg(screen).arg(stops.indexOf(stop)).arg(name))));
+
+            // The ring: on the left edge, halfway down, in the ring colour.
+            const QColor ring = button ? QColor(theme::text) : QColor(theme::button);
+            QCOMPARE(QColor(ringed.pixel(1, ringed.height() / 2)), ring);
+            QVERIFY(ringed.pixel(1, ringed.height() / 2) != plain.pixel(1, plain.height() / 2));
+            // Inside a button's ring nothing changes: the text keeps its
+            // pixels. (An input shows its text cursor there.)
+            if (button) QCOMPARE(inner_differences(ringed, plain, 3), 0);
+        }
     }
 };
 

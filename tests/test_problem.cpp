@@ -116,6 +116,27 @@ private slots:
             QCOMPARE(random(), replay());
         }
     }
+
+    // What a screen reader says for each form a level makes.
+    void problems_read_in_words_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("plus") << "7 + 12"
+                              << "7 plus 12";
+        QTest::newRow("minus") << "100 - 1"
+                               << "100 minus 1";
+        QTest::newRow("times") << "12 × 10"
+                               << "12 times 10";
+        QTest::newRow("divided") << "8 ÷ 2"
+                                 << "8 divided by 2";
+        QTest::newRow("brackets") << "2 × (3 + 10)"
+                                  << "2 times open bracket 3 plus 10 close bracket";
+    }
+    void problems_read_in_words() {
+        QFETCH(QString, text);
+        QFETCH(QString, words);
+        QCOMPARE(spoken_problem(text), words);
+    }
 };
 
 QTEST_APPLESS_MAIN(ProblemTest)

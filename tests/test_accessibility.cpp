@@ -1,0 +1,231 @@
+// What a screen reader finds on each screen, and what it is told without
+// asking: each new question and each judgement once, the countdown never.
+
+#include "app/theme.h"
+#include "fakes.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+namespace {
+
+struct Control {
+    QString object;
+    QString name;
+};
+
+// The buttons and inputs a screen reader reaches under `root`, with their
+// names.
+void collect_controls(QAccessibleInterface* node, QList<Control>& controls) {
+    if (node == nullptr || node->state().invisible) return;
+    const QAccessible::Role role = node->role();
+    if (role == QAccessible::Button || role == QAccessible::EditableText) {
+        controls << Control{node->object() ? node->object()->objectName() : QString(),
+                            node->text(QAccessible::Name)};
+    }
+    for (int i = 0; i < node->childCount(); ++i) collect_controls(node->child(i), controls);
+}
+
+// Words: at least one letter, and no emoji or other pictures.
+bool in_words(const QString& name) {
+    bool letter = false;
+    for (const QChar c : name) {
+        if (c.isLetter()) letter = true;
+        if (c.isSurrogate() || c.category() == QChar::Symbol_Other) return false;
+    }
+    return letter;
+}
+
+// Every event Qt reports to assistive technology while installed.
+struct Recorder {
+    struct Event {
+        QAccessible::Event type;
+        QObject* object;
+        QAccessible::Role role;
+        QString name;
+    };
+    static inline QList<Event> events;
+
+    static void record(QAccessibleEvent* event) {
+        QAccessibleInterface* node = event->accessibleInterface();
+        events << Event{event->type(), event->object(), node ? node->role() : QAccessible::NoRole,
+                        node ? node->text(QAccessible::Name) : QString()};
+    }
+
+    // What a screen reader announces by itself: a notification appearing.
+    static QStringList announcements() {
+        QStringList said;
+        for (const Event& event : events) {
+            if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification) {
+                said << event.name;
+            }
+        }
+        return said;
+    }
+    static int from(QObject* object) {
+        int count = 0;
+        for (const Event& event : events) {
+            if (event.object == object) ++count;
+        }
+        return count;
+    }
+};
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GameOnFakes> game;
+    QAccessible::UpdateHandler previous = nullptr;
+
+    void go_to(const QString& screen) {
+        for (const char* name : {"Mei", "Ali"}) {
+            game->app->show_profile_selection();
+            game->app->entry_name->setText(name);
+            game->app->entry_age->setText("8");
+            game->app->register_player();
+        }
+        if (screen == "home") {
+            game->world.boxes.answer = [] {
+                return true;
+            };
+            game->app->start_quiz(1, "beginner");
+            game->app->handle_surrender();  // a leaderboard row
+            game->app->show_profile_selection();
+        } else if (screen == "question" || screen == "pause" || screen == "results") {
+            game->app->start_quiz(4, "advance");
+            if (screen == "pause") game->app->process_answer(game->app->correct_val);
+            game->world.boxes.answer = [] {
+                return true;
+            };
+            if (screen == "results") game->app->handle_surrender();
+        }
+        flush_deletions();
+    }
+
+    QString question_label_text() { return game->window.findChild<QLabel*>("question")->text(); }
+
+private slots:
+    void initTestCase() {
+        theme::apply(*qApp);
+        // What a screen reader's arrival does: the platform's accessibility
+        // goes active, and from then on Qt reports events (before, it drops
+        // them unseen, update handler or not).
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        QVERIFY(QAccessible::isActive());
+    }
+    void init() {
+        game = std::make_unique<GameOnFakes>();
+        game->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&game->window));
+        Recorder::events.clear();
+        previous = QAccessible::installUpdateHandler(&Recorder::record);
+    }
+    void cleanup() {
+        QAccessible::installUpdateHandler(previous);
+        game.reset();
+    }
+
+    // Every button and input is named in words, and no two on a screen share
+    // a name; a few names are known in full.
+    void controls_are_named_in_words_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("home") << "home"
+                              << QStringList{"Ali, Darjah 2", "Mei, Darjah 2", "Name", "Age",
+                                             "Start"};
+        QTest::newRow("menu") << "menu"
+                              << QStringList{"Level 1 Beginner", "Level 4 Advance", "Back"};
+        QTest::newRow("question") << "question" << QStringList{"Surrender"};
+        QTest::newRow("pause") << "pause" << QStringList{"Surrender"};
+        QTest::newRow("results") << "results" << QStringList{"Main menu"};
+    }
+    void controls_are_named_in_words() {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, expected);
+        go_to(screen);
+        QList<Control> controls;
+        collect_controls(QAccessible::queryAccessibleInterface(&game->window), controls);
+        QVERIFY(!controls.isEmpty());
+
+        QStringList names;
+        for (const Control& control : controls) {
+            QVERIFY2(in_words(control.name),
+                     qPrintable(control.object + ": \"" + control.name + "\""));
+            QVERIFY2(!names.contains(control.name), qPrintable(control.name));
+            names << control.name;
+        }
+        for (const QString& name : expected) QVERIFY2(names.contains(name), qPrintable(name));
+        if (screen == "question" || screen == "pause") {
+            int answers = 0;
+            for (QPushButton* option : game->window.findChildren<QPushButton*>("option")) {
+                QVERIFY(names.contains("Answer " + option->text()));
+                ++answers;
+            }
+            QCOMPARE(answers, 4);
+        }
+    }
+
+    // One announcement per question and per judgement (a pick or a
+    // time-out), in the order they happen; the countdown speaks only when
+    // asked, and then says the seconds the label shows.
+    void questions_and_judgements_are_announced_once() {
+        go_to("menu");
+        Recorder::events.clear();
+        game->app->start_quiz(2, "beginner");
+        QStringList expected;
+        const QRegularExpression question_words(
+            "^Question 1 of 50: \\d+ times \\d+ equals what\\?$");
+        QStringList said = Recorder::announcements();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(question_words.match(said.first()).hasMatch(), qPrintable(said.first()));
+        expected << said.first();
+
+        // Question 1: right; 2: wrong; 3: no pick until the time runs out.
+        game->app->process_answer(game->app->correct_val);
+        expected << "Correct";
+        game->app->process_answer(game->app->correct_val);  // in the pause: nothing
+        QCOMPARE(Recorder::announcements(), expected);
+
+        game->world.scheduler.advance(1000);
+        expected
+            << QString("Question 2 of 50: %1 equals what?")
+                   .arg(QString(question_label_text()).replace(" = ?", "").replace("×", "times"));
+        QCOMPARE(Recorder::announcements(), expected);
+        game->app->process_answer(game->app->correct_val + 1000);
+        expected << "Wrong";
+        game->world.scheduler.advance(1000);
+        QCOMPARE(Recorder::announcements().size(), expected.size() + 1);
+        expected << Recorder::announcements().last();
+        QVERIFY(expected.last().startsWith("Question 3 of 50: "));
+
+        QLabel* countdown = game->app->ui_timer;
+        QAccessibleInterface* clock = QAccessible::queryAccessibleInterface(countdown);
+        const int before_ticks = Recorder::from(countdown);
+        for (int second = 10; second >= 0; --second) {
+            game->world.scheduler.advance(1000);
+            QCOMPARE(countdown->text(), QString("%1s").arg(second));
+            QCOMPARE(clock->text(QAccessible::Name), second == 1
+                                                         ? QString("1 second left")
+                                                         : QString("%1 seconds left").arg(second));
+        }
+        QCOMPARE(Recorder::from(countdown), before_ticks);
+        QCOMPARE(Recorder::announcements(), expected);
+        game->world.scheduler.advance(1000);  // the time-out
+        expected << "Wrong";
+        QCOMPARE(Recorder::announcements(), expected);
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "test_accessibility.moc"
