@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QtTest>
@@ -45,6 +46,11 @@ void check_reachable(QWidget& window) {
     QVERIFY(!controls.isEmpty());
     for (QWidget* control : controls) {
         if (!control->isVisibleTo(view->widget())) continue;
+        // A crowded row scrolls; it never squeezes a caption.
+        auto* button = qobject_cast<QPushButton*>(control);
+        if (button != nullptr && dynamic_cast<layout::FittedButton*>(button) == nullptr) {
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
         view->ensureWidgetVisible(control, 0, 0);
         const QRect place(control->mapTo(&window, QPoint()), control->size());
         const QRect visible(view->viewport()->mapTo(&window, QPoint()), view->viewport()->size());

@@ -328,7 +328,10 @@ void dress(QPushButton* result, const QFont& font, const ButtonLook& look) {
     if (look.fixed_width) {
         result->setFixedWidth(look.width);
     } else {
-        result->setMinimumWidth(look.width);
+        // Never narrower than its caption: a set minimum width takes the place
+        // of the size hint as the least a layout may give, and a crowded row
+        // would otherwise cut the caption.
+        result->setMinimumWidth(std::max(look.width, result->sizeHint().width()));
     }
     result->setFixedHeight(look.height);
 }
