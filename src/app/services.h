@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quiz/problem.h"
+#include "app/random.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "lobby/leaderboard_cells.h"
 
+#include "quiz/difficulty.h"
+
 namespace {
 
 const QString gold = QStringLiteral("#FFD700");
@@ -54,18 +56,6 @@ QString level_text(const DbValue& level) {
 }
 
 }  // namespace
-
-QString difficulty_colour(const QString& key) {
-    if (key == QLatin1String("beginner")) return QStringLiteral("#4CAF50");
-    if (key == QLatin1String("intermediate")) return QStringLiteral("#FF9800");
-    if (key == QLatin1String("advance")) return QStringLiteral("#f44336");
-    return {};
-}
-
-QString capitalised(const QString& text) {
-    if (text.isEmpty()) return text;
-    return text.left(1).toUpper() + text.mid(1).toLower();
-}
 
 QList<LeaderboardCell> leaderboard_cells(int rank, const LeaderboardRow& row) {
     const QString row_colour = rank == 1 ? gold : white;

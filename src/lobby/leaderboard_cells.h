@@ -14,13 +14,6 @@ struct LeaderboardCell {
     bool operator==(const LeaderboardCell&) const = default;
 };
 
-// The colour of a difficulty key as stored ("beginner", "intermediate",
-// "advance"); an empty text for anything else.
-QString difficulty_colour(const QString& key);
-
-// "Advance" for "advance": first letter upper case, the rest lower case.
-QString capitalised(const QString& text);
-
 // The nine cells of the leaderboard line at `rank` (1 for the best), in column
 // order: rank, name, age, level, difficulty, score, date, time, status.
 QList<LeaderboardCell> leaderboard_cells(int rank, const LeaderboardRow& row);

@@ -2,6 +2,7 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
+#include "quiz/difficulty.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -32,16 +33,6 @@ const std::array<Level, 4> levels{{
     {3, "📙 LEVEL 3 - Advanced", "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ]"},
     {4, "📙 LEVEL 4 - Expert",
      "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ] (Combined Operations & Brackets)"},
-}};
-
-struct Difficulty {
-    const char* caption;
-    const char* colour;
-};
-const std::array<Difficulty, 3> difficulties{{
-    {"Beginner", "#4CAF50"},
-    {"Intermediate", "#FF9800"},
-    {"Advance", "#f44336"},
 }};
 
 // Runs one action when the mouse enters the watched widget and another when it
@@ -97,7 +88,7 @@ void OrbelleApp::show_menu() {
         Row button_row(buttons);
         for (const Difficulty& difficulty : difficulties) {
             const QString caption = QString::fromLatin1(difficulty.caption);
-            const QString key = caption.toLower();
+            const QString key = QString::fromLatin1(difficulty.key);
             const QString colour = QString::fromLatin1(difficulty.colour);
             auto* choose = button_row.left(
                 layout::button(caption, theme::font(Family::helvetica, 12, theme::bold),

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "app/random.h"
+
 #include <QList>
 #include <QString>
-
-#include <random>
-
-// The one engine every draw of the game comes from; seeded once at start-up,
-// or by a test.
-using Random = std::mt19937;
 
 // One arithmetic question: the text as shown (without " = ?") and its answer,
 // which is never negative.

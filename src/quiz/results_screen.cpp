@@ -2,7 +2,7 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
-#include "lobby/leaderboard_cells.h"
+#include "quiz/difficulty.h"
 #include "quiz/time_stamps.h"
 
 #include <QLabel>

@@ -1,0 +1,13 @@
+#include "quiz/difficulty.h"
+
+QString difficulty_colour(const QString& key) {
+    for (const Difficulty& difficulty : difficulties) {
+        if (key == QLatin1String(difficulty.key)) return QString::fromLatin1(difficulty.colour);
+    }
+    return {};
+}
+
+QString capitalised(const QString& text) {
+    if (text.isEmpty()) return text;
+    return text.left(1).toUpper() + text.mid(1).toLower();
+}
