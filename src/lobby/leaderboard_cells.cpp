@@ -49,9 +49,8 @@ QString shortened_name(const QString& name) {
 
 QString level_text(const DbValue& level) {
     if (is_empty(level)) return dash;
-    if (const auto* real = std::get_if<double>(&level)) {
-        return QStringLiteral("Level %1").arg(static_cast<qint64>(*real));
-    }
+    // A REAL level is shown as stored ("Level 2.5"); cast to an integer, a
+    // huge one (1e300) would be undefined behaviour.
     return QStringLiteral("Level %1").arg(text_of(level));
 }
 

@@ -19,6 +19,7 @@ void OrbelleApp::register_player() {
         return;
     }
     const QString grade = grade_label(*age);
+    store_waiting();
     if (database().add_player(name, *age, grade) == GameDatabase::AddPlayer::duplicate_name) {
         services.error(error_title, QStringLiteral("Name already exists"));
         return;

@@ -39,13 +39,25 @@ void OrbelleApp::show_final_results() {
     record.date_stamp = date_stamp_text(ended);
     record.status = status;
 
-    // A result that cannot be stored is reported over the results screen, so
-    // the child still sees the score and can go back to the menu.
+    // A result the file cannot take now is kept (after any still waiting) and
+    // stored by the next step that opens the file. The box comes over the
+    // results screen, so the child still sees the score.
     std::optional<QString> store_failure;
     try {
-        database().add_result(record);
+        unsaved.store(database(), record);
     } catch (const StoreError& failure) {
-        store_failure = QString::fromStdString(failure.what());
+        const bool one = unsaved.waiting().size() == 1;
+        store_failure =
+            QStringLiteral(
+                "Your score is safe! The game keeps it and saves it as soon as the data file is "
+                "free.\n\nFor a grown-up: %1\n\n%2 The next time the game uses the file (the "
+                "main menu, a new player or the next quiz) it saves %3; keep the game open until "
+                "then.")
+                .arg(QString::fromStdString(failure.what()),
+                     one ? QStringLiteral("The game keeps this score while it is open.")
+                         : QStringLiteral("The game keeps these %1 scores while it is open.")
+                               .arg(unsaved.waiting().size()),
+                     one ? QStringLiteral("it") : QStringLiteral("them"));
     }
 
     auto* screen = new Frame(theme::frame);
