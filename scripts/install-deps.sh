@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the system packages the game needs to build, run and test.
+# Installs the system packages the game needs to build, run and test
+# (with --fuzz: also what the fuzzer build needs).
 # Idempotent: does nothing when everything is already present.
 set -euo pipefail
 
@@ -10,6 +11,11 @@ packages=(
   fonts-noto-color-emoji fonts-roboto-unhinted fonts-liberation2 fonts-dejavu-core
   xvfb xauth
 )
+# `make fuzz` (run by CI) also builds with clang and its sanitizer and fuzzer
+# runtimes.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -43,6 +44,25 @@ QStringList stored_names(const QString& path) {
     while (select.executeStep()) names << QString::fromUtf8(select.getColumn(0).getText());
     return names;
 }
+
+// A small file system of its own (64 KiB of memory), mounted for the life of
+// the object when this process may mount; read-only if asked. Root may write
+// anywhere else, so this is the one honest read-only folder or full disk.
+class SmallDisk {
+public:
+    explicit SmallDisk(bool read_only) {
+        mounted = ::mount("tmpfs", QFile::encodeName(place.path()).constData(), "tmpfs",
+                          read_only ? MS_RDONLY : 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(QFile::encodeName(place.path()).constData(), MNT_DETACH);
+    }
+    bool mounted = false;
+    QString file() const { return place.filePath("kelvora_data.db"); }
+
+private:
+    QTemporaryDir place;
+};
 
 // The faults a person can meet, each made real on a real file.
 enum class Fault { locked, disk_full, read_only_file, not_a_data_file, foreign_table, folder_gone };
@@ -323,6 +343,40 @@ private slots:
                            "unable to open database file", {folder_exists, folder_writable});
         QVERIFY2(sentence.contains(words), qPrintable(sentence));
         QVERIFY2(sentence.contains("\"/school/games/kelvora_data.db\""), qPrintable(sentence));
+    }
+
+    // On a real disk that fills up, and in a real read-only folder.
+    void small_disk_faults_data() {
+        QTest::addColumn<bool>("read_only");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("disk full") << false << SQLITE_FULL << "is full. Free some space";
+        QTest::newRow("folder read-only")
+            << true << SQLITE_CANTOPEN << "is read-only, so the game cannot create";
+    }
+    void small_disk_faults() {
+        QFETCH(bool, read_only);
+        QFETCH(int, code);
+        QFETCH(QString, words);
+        SmallDisk disk(read_only);
+        if (!disk.mounted) QSKIP("this process may not mount a small file system");
+        const GameDatabase database(disk.file());
+        try {
+            database.init_database();
+            if (read_only) QFAIL("a read-only folder took a new file");
+            // Another program takes every byte left.
+            QFile ballast(disk.file() + ".ballast");
+            QVERIFY(ballast.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            for (qint64 chunk = 4096; chunk > 0; chunk /= 2) {
+                while (ballast.write(QByteArray(chunk, 'x')) == chunk) {
+                }
+            }
+            database.add_result(result("Ali", 10));
+            QFAIL("a full disk took a result");
+        } catch (const StoreError& error) {
+            QCOMPARE(error.extended_code() & 0xff, code);
+            QVERIFY2(QString(error.what()).contains(words), error.what());
+        }
     }
 
     // Deleted (or emptied) while the game runs: the next operation prepares
