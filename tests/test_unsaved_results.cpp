@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -73,6 +74,13 @@ class UnsavedResultsTest : public QObject {
         for (QLabel* cell : line->findChildren<QLabel*>()) texts << cell->text();
         return texts;
     }
+    // A picture of `box` as the real services would show it, to be looked at.
+    void save_as_shown(const Box& box, const QString& name) {
+        QMessageBox real(QMessageBox::Critical, box.title, box.text, QMessageBox::Ok,
+                         &game->window);
+        real.show();
+        QVERIFY(real.grab().save(screenshot_path(name)));
+    }
     void lock(const char* how) {
         locker.emplace(game->database_path().toStdString(), SQLite::OPEN_READWRITE);
         locker->exec(how);
@@ -117,13 +125,23 @@ private slots:
         QVERIFY(score > 0);
         QCOMPARE(find<QLabel>("final_score")->text(), QString::number(score));
         QCOMPARE(errors().size(), 1);
+        qsizetype errors_before_free = 1;
         const QString told = errors().first().text;
         QVERIFY2(told.startsWith("Your score is safe!"), qPrintable(told));
         QVERIFY2(told.contains('"' + game->database_path() + '"'), qPrintable(told));
         QVERIFY2(told.contains(words), qPrintable(told));
         QVERIFY2(told.contains("The game keeps this score while it is open."), qPrintable(told));
+        save_as_shown(errors().first(), QStringLiteral("box_score_kept_%1").arg(fault));
 
         if (Fault(fault) == Fault::locked) {
+            // Still locked: the main menu cannot read the file, says so, and
+            // the results screen stays.
+            click("main_menu");
+            QVERIFY(find("results_screen"));
+            QCOMPARE(errors().size(), 2);
+            QVERIFY2(errors().last().text.contains("1 score waiting to be saved is kept"),
+                     qPrintable(errors().last().text));
+            errors_before_free = 2;
             unlock();
         } else {
             game->app->on_connect = {};
@@ -142,7 +160,7 @@ private slots:
         QVERIFY(find("home_screen"));
         game->window.close();
         QCOMPARE(results().size(), 1);
-        QCOMPARE(errors().size(), 1);
+        QCOMPARE(errors().size(), errors_before_free);
     }
 
     // Another program writing for a long while (readers welcome): the child
@@ -223,6 +241,7 @@ private slots:
                          QString("• Ali: %1 points, Level 2 Advance, SURRENDER, 05 Mar 2026 09:05")
                              .arg(score)),
                      qPrintable(told));
+            save_as_shown(errors().last(), QStringLiteral("box_closing_unsaved"));
             unlock();
             QVERIFY(results().isEmpty());
         } else {

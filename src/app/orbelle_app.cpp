@@ -113,9 +113,12 @@ void OrbelleApp::close_game() {
             QString(),
             QStringLiteral("For a grown-up: ") + QString::fromStdString(failure.what()),
             QString(),
-            QStringLiteral("These %1 are lost when the window closes; note them down if they "
-                           "matter:")
-                .arg(scores(unsaved.waiting().size())),
+            unsaved.waiting().size() == 1
+                ? QStringLiteral("This score is lost when the window closes; note it down if it "
+                                 "matters:")
+                : QStringLiteral("These %1 scores are lost when the window closes; note them "
+                                 "down if they matter:")
+                      .arg(unsaved.waiting().size()),
         };
         for (const ScoreRecord& record : unsaved.waiting()) lines << described(record);
         services.error(error_title, lines.join(QLatin1Char('\n')));
