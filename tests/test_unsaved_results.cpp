@@ -190,6 +190,23 @@ private slots:
         QCOMPARE(errors().size(), 2);
     }
 
+    // A registration opens the file too, so it stores what waits first.
+    void registering_stores_what_waits() {
+        lock("BEGIN IMMEDIATE");
+        play("level1_advance", 1);
+        click("main_menu");
+        QVERIFY(find("home_screen"));
+        unlock();
+        QVERIFY(results().isEmpty());
+
+        find<QLineEdit>("entry_name")->setText(QStringLiteral("Bo"));
+        find<QLineEdit>("entry_age")->setText(QStringLiteral("8"));
+        click("start");
+        QVERIFY(find("level_menu"));
+        QCOMPARE(results().size(), 1);
+        QVERIFY(game->app->unsaved.empty());
+    }
+
     // Deleted while the game runs: the next step makes the file anew, says
     // so, and the result of the quiz on show is stored in it.
     void deleted_file_is_made_again_and_the_result_stored() {
