@@ -101,8 +101,9 @@ bool has_both_tables(SQLite::Database& db) {
 
 [[noreturn]] void fail(const QString& file, const SQLite::Exception& error) {
     const QString where = QFileInfo(file).absoluteFilePath();
-    // what() is the engine's message for this very failure ("no such table:
-    // scoreboard"); getErrorStr() would only name its kind ("SQL logic error").
+    // what() is the engine's message for this very failure ("table scoreboard
+    // has no column named age"); getErrorStr() would only name its kind ("SQL
+    // logic error").
     throw StoreError(fault_sentence(where, error.getExtendedErrorCode(),
                                     QString::fromUtf8(error.what()), file_state(where)),
                      error.getExtendedErrorCode());
