@@ -1,9 +1,11 @@
 # Two entry points for a fresh machine:
 #   make run   installs what is missing, builds and starts the game
 #   make test  installs what is missing, builds and runs every test headless
-.PHONY: run test deps build build-release bench asan package clean
+.PHONY: run test deps build build-release bench asan fuzz package clean
 
 PRESET ?= dev
+# How long `make fuzz` feeds each fuzzer, in seconds.
+FUZZ_SECONDS ?= 60
 
 # Without a display (a server, CI) the game and the benchmarks run on a
 # virtual X server.
@@ -31,8 +33,21 @@ run: deps
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --preset $(PRESET)
 
-asan:
-	$(MAKE) test PRESET=asan
+# The whole suite under the address, undefined-behaviour (float casts too) and
+# leak sanitizers; builds the test programs only.
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan --target zelvaro_tests
+	QT_QPA_PLATFORM=offscreen ctest --preset asan
+
+# A short libFuzzer run over the age and leaderboard cell rules (clang).
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	mkdir -p build/fuzz/corpus
+	./build/fuzz/fuzz/fuzz_lobby_rules -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		-artifact_prefix=build/fuzz/ build/fuzz/corpus
 
 bench: build-release
 	$(XRUN) ./build/release/bench/bench_startup

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the system packages the game needs to build, run and test.
+# Installs the system packages the game needs to build, run and test
+# (with --fuzz: also what the fuzzer build needs).
 # Idempotent: does nothing when everything is already present.
 # With --packaging, also the tools that build and check the Debian package.
 # Only installing needs root: a normal user is asked for sudo, and only when
@@ -16,9 +17,13 @@ packages=(
   libqt6svg6
   xvfb xauth
 )
-if [ "${1-}" = --packaging ]; then
-  packages+=(dpkg-dev file desktop-file-utils appstream)
-fi
+case "${1:-}" in
+  # `make package` also checks and builds the Debian package.
+  --packaging) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
+  # `make fuzz` (run by CI) also builds with clang and its sanitizer and
+  # fuzzer runtimes.
+  --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 // The data file on real SQLite files in a temporary folder.
 
 #include "store/game_database.h"
+#include "store/unsaved_results.h"
+#include "support/full_disk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +10,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -33,6 +36,36 @@ QStringList scoreboard_columns(SQLite::Database& db) {
 ScoreRecord result(const QString& name, int score) {
     return {name, 9, score, 2, "advance", "09:05", "05 Mar 2026", "FINISHED"};
 }
+
+QStringList stored_names(const QString& path) {
+    SQLite::Database db(path.toStdString());
+    SQLite::Statement select(db, "SELECT name FROM scoreboard WHERE name IS NOT NULL ORDER BY id");
+    QStringList names;
+    while (select.executeStep()) names << QString::fromUtf8(select.getColumn(0).getText());
+    return names;
+}
+
+// A small file system of its own (64 KiB of memory), mounted for the life of
+// the object when this process may mount; read-only if asked. Root may write
+// anywhere else, so this is the one honest read-only folder or full disk.
+class SmallDisk {
+public:
+    explicit SmallDisk(bool read_only) {
+        mounted = ::mount("tmpfs", QFile::encodeName(place.path()).constData(), "tmpfs",
+                          read_only ? MS_RDONLY : 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(QFile::encodeName(place.path()).constData(), MNT_DETACH);
+    }
+    bool mounted = false;
+    QString file() const { return place.filePath("kelvora_data.db"); }
+
+private:
+    QTemporaryDir place;
+};
+
+// The faults a person can meet, each made real on a real file.
+enum class Fault { locked, disk_full, read_only_file, not_a_data_file, foreign_table, folder_gone };
 
 }  // namespace
 
@@ -216,6 +249,197 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, database.init_database());
         holder.exec("ROLLBACK");
         QCOMPARE(database.leaderboard().size(), 1);
+    }
+
+    // Each fault reads as a sentence that names the file, says what went
+    // wrong and what to do, and keeps the engine's own message, which for a
+    // foreign table is more than the kind of error ("SQL logic error").
+    void faults_read_as_plain_sentences_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("locked") << int(Fault::locked) << "is locked by another program"
+                                << "database is locked";
+        QTest::newRow("disk full") << int(Fault::disk_full) << "is full. Free some space"
+                                   << "database or disk is full";
+        QTest::newRow("read-only file") << int(Fault::read_only_file) << "is read-only"
+                                        << "attempt to write a readonly database";
+        QTest::newRow("not a data file")
+            << int(Fault::not_a_data_file) << "is not a data file of this game"
+            << "file is not a database";
+        QTest::newRow("foreign table") << int(Fault::foreign_table) << "could not use its data file"
+                                       << "table scoreboard has no column named age";
+        QTest::newRow("folder gone") << int(Fault::folder_gone) << "no longer exists"
+                                     << "unable to open database file";
+    }
+    void faults_read_as_plain_sentences() {
+        QFETCH(int, fault);
+        QFETCH(QString, words);
+        QFETCH(QString, engine);
+        StoreHooks hooks;
+        std::optional<SQLite::Database> holder;
+        switch (Fault(fault)) {
+            case Fault::locked:
+                GameDatabase(path).init_database();
+                holder.emplace(path.toStdString(), SQLite::OPEN_READWRITE);
+                holder->exec("BEGIN EXCLUSIVE");
+                break;
+            case Fault::disk_full:
+                GameDatabase(path).init_database();
+                QVERIFY(fill_to_the_brim(path) > 0);
+                hooks.on_connect = no_room_to_grow;
+                break;
+            case Fault::read_only_file:
+                GameDatabase(path).init_database();
+                hooks.on_connect = [](sqlite3* db) {
+                    sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+                };
+                break;
+            case Fault::not_a_data_file: {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray("a drawing, not a data file ").repeated(200));
+                break;
+            }
+            case Fault::foreign_table: {
+                SQLite::Database db(path.toStdString(),
+                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                db.exec(players_sql.toStdString());
+                db.exec("CREATE TABLE scoreboard (id INTEGER PRIMARY KEY, name TEXT)");
+                break;
+            }
+            case Fault::folder_gone:
+                path = folder.filePath("gone/kelvora_data.db");
+                break;
+        }
+        try {
+            GameDatabase(path, hooks).add_result(result("Ali", 10));
+            QFAIL("the write went through");
+        } catch (const StoreError& error) {
+            const QString sentence = QString::fromUtf8(error.what());
+            QVERIFY2(sentence.contains('"' + path + '"'), qPrintable(sentence));
+            QVERIFY2(sentence.contains(words), qPrintable(sentence));
+            QVERIFY2(sentence.contains("(The engine said: " + engine + ".)"), qPrintable(sentence));
+        }
+    }
+
+    // The engine answers "unable to open database file" both for a folder
+    // that is gone and for one that may not be written to; root writes to a
+    // read-only folder anyway, so the words are checked on their own.
+    void unopenable_file_says_why_data() {
+        QTest::addColumn<bool>("folder_exists");
+        QTest::addColumn<bool>("folder_writable");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("folder read-only") << true << false << "is read-only, so the game cannot";
+        QTest::newRow("folder gone") << false << false << "no longer exists";
+        QTest::newRow("file itself") << true << true << "Check that it is a file";
+    }
+    void unopenable_file_says_why() {
+        QFETCH(bool, folder_exists);
+        QFETCH(bool, folder_writable);
+        QFETCH(QString, words);
+        const QString sentence =
+            fault_sentence("/school/games/kelvora_data.db", SQLITE_CANTOPEN,
+                           "unable to open database file", {folder_exists, folder_writable});
+        QVERIFY2(sentence.contains(words), qPrintable(sentence));
+        QVERIFY2(sentence.contains("\"/school/games/kelvora_data.db\""), qPrintable(sentence));
+    }
+
+    // On a real disk that fills up, and in a real read-only folder.
+    void small_disk_faults_data() {
+        QTest::addColumn<bool>("read_only");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("disk full") << false << SQLITE_FULL << "is full. Free some space";
+        QTest::newRow("folder read-only")
+            << true << SQLITE_CANTOPEN << "is read-only, so the game cannot create";
+    }
+    void small_disk_faults() {
+        QFETCH(bool, read_only);
+        QFETCH(int, code);
+        QFETCH(QString, words);
+        SmallDisk disk(read_only);
+        if (!disk.mounted) QSKIP("this process may not mount a small file system");
+        const GameDatabase database(disk.file());
+        try {
+            database.init_database();
+            if (read_only) QFAIL("a read-only folder took a new file");
+            // Another program takes every byte left.
+            QFile ballast(disk.file() + ".ballast");
+            QVERIFY(ballast.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            for (qint64 chunk = 4096; chunk > 0; chunk /= 2) {
+                while (ballast.write(QByteArray(chunk, 'x')) == chunk) {
+                }
+            }
+            database.add_result(result("Ali", 10));
+            QFAIL("a full disk took a result");
+        } catch (const StoreError& error) {
+            QCOMPARE(error.extended_code() & 0xff, code);
+            QVERIFY2(QString(error.what()).contains(words), error.what());
+        }
+    }
+
+    // Deleted (or emptied) while the game runs: the next operation prepares
+    // both tables again, says so once, and does its work.
+    void deleted_file_is_prepared_again() {
+        int prepared_again = 0;
+        const GameDatabase database(path, {{}, [&] {
+                                               ++prepared_again;
+                                           }});
+        database.init_database();
+        database.add_result(result("Ali", 10));
+        QCOMPARE(prepared_again, 0);
+
+        QVERIFY(QFile::remove(path));
+        QVERIFY(database.leaderboard().isEmpty());
+        QCOMPARE(prepared_again, 1);
+        database.add_result(result("Bo", 20));
+        QCOMPARE(database.add_player("Bo", 8, "Darjah 2"), GameDatabase::AddPlayer::added);
+        QCOMPARE(prepared_again, 1);
+        QCOMPARE(stored_names(path), QStringList{"Bo"});
+
+        QFile(path).resize(0);
+        QCOMPARE(database.list_profiles().size(), 0);
+        QCOMPARE(prepared_again, 2);
+    }
+
+    // Results kept while the file is locked go in together once it is free,
+    // in the order they were kept, and never a second time.
+    void unsaved_results_are_stored_once_in_order() {
+        const GameDatabase database(path);
+        database.init_database();
+        UnsavedResults unsaved;
+        SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
+        holder.exec("BEGIN IMMEDIATE");
+        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, result("First", 10)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, result("Second", 5)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store_waiting(database));
+        QCOMPARE(unsaved.waiting().size(), 2);
+        holder.exec("ROLLBACK");
+
+        unsaved.store(database, result("Third", 7));
+        QVERIFY(unsaved.empty());
+        unsaved.store_waiting(database);
+        QCOMPARE(stored_names(path), QStringList({"First", "Second", "Third"}));
+    }
+
+    // A batch the disk cannot hold goes in not at all, so nothing is stored
+    // twice when it is tried again.
+    void results_go_in_all_or_none() {
+        GameDatabase(path).init_database();
+        fill_to_the_brim(path);
+        const GameDatabase full(path, {no_room_to_grow, {}});
+        QList<ScoreRecord> records;
+        for (int i = 0; i < 3; ++i) records << result(QString("P%1").arg(i), i);
+        try {
+            full.add_results(records);
+            QFAIL("a full disk took the results");
+        } catch (const StoreError& error) {
+            QCOMPARE(error.extended_code(), SQLITE_FULL);
+        }
+        QCOMPARE(stored_names(path), QStringList());
+        GameDatabase(path).add_results(records);
+        QCOMPARE(stored_names(path), QStringList({"P0", "P1", "P2"}));
     }
 };
 

@@ -379,7 +379,8 @@ private slots:
     void unreadable_file_keeps_the_menu() {
         GameOnFakes game;
         game.app->login_player("Ali", 9, "Darjah 3");
-        execute(game.database_path(), "DROP TABLE scoreboard");
+        SQLite::Database locker(game.database_path().toStdString(), SQLite::OPEN_READWRITE);
+        locker.exec("BEGIN EXCLUSIVE");
 
         find<QPushButton>(game.window, "back")->click();
 

@@ -4,8 +4,11 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -14,7 +17,24 @@
 
 namespace {
 
-const QString error_title = QStringLiteral("Error");
+// Tells the game that its window is about to close, before the window goes.
+class CloseWatch : public QObject {
+public:
+    CloseWatch(QObject* window, std::function<void()> closing)
+        : QObject(window), closing(std::move(closing)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) closing();
+        return false;
+    }
+
+private:
+    std::function<void()> closing;
+};
+
+QString scores(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 score") : QStringLiteral("%1 scores").arg(count);
+}
 
 }  // namespace
 
@@ -48,6 +68,27 @@ OrbelleApp::OrbelleApp(QWidget* window, Services seams) : root(window), services
         box->setSpacing(0);
     }
     show_profile_selection();
+
+    auto* watch = new CloseWatch(root, [this] { guarded([this] { close_game(); }); });
+    root->installEventFilter(watch);
+    close_watch = watch;
+}
+
+OrbelleApp::~OrbelleApp() {
+    delete close_watch.data();
+}
+
+GameDatabase OrbelleApp::database() {
+    return GameDatabase(db_name, {on_connect, [this] {
+                                      file_prepared_again = true;
+                                  }});
+}
+
+void OrbelleApp::store_waiting() {
+    try {
+        unsaved.store_waiting(database());
+    } catch (const StoreError&) {
+    }
 }
 
 void OrbelleApp::clear_ui() {
@@ -92,13 +133,26 @@ void OrbelleApp::guarded(const std::function<void()>& body) {
     try {
         body();
     } catch (const StoreError& failure) {
-        services.error(error_title, QString::fromStdString(failure.what()));
+        QString text = QString::fromStdString(failure.what());
+        if (!unsaved.empty()) {
+            text += QStringLiteral(
+                        "\n\n%1 waiting to be saved %2 kept while the game is open and saved as "
+                        "soon as the file is free.")
+                        .arg(scores(unsaved.waiting().size()), unsaved.waiting().size() == 1
+                                                                   ? QStringLiteral("is")
+                                                                   : QStringLiteral("are"));
+        }
+        services.error(error_title, text);
     } catch (const std::exception& failure) {
         services.error(
             error_title,
             QStringLiteral("Something went wrong: %1").arg(QString::fromStdString(failure.what())));
     } catch (...) {
         services.error(error_title, QStringLiteral("Something went wrong."));
+    }
+    if (std::exchange(file_prepared_again, false)) {
+        services.inform(QStringLiteral("New data file"),
+                        prepared_again_sentence(QFileInfo(db_name).absoluteFilePath()));
     }
 }
 

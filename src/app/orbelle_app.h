@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 #include "store/game_database.h"
+#include "store/unsaved_results.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,7 +15,11 @@
 #include <QLineEdit>
 
 class QAbstractButton;
+class QObject;
 class QWidget;
+
+// The title of every box that reports a failure or refuses what was typed.
+inline const QString error_title = QStringLiteral("Error");
 
 // The logged-in player.
 struct PlayerRecord {
@@ -32,11 +37,16 @@ struct PlayerRecord {
 // it had, so no exception ever reaches the event loop. The constructor is not
 // guarded: when the file cannot be prepared it throws StoreError and the game
 // does not start.
+//
+// No result is lost while the game runs: one the file cannot take is kept in
+// `unsaved` and stored by the next step that opens the file, or when the window
+// closes; if even that fails, a box says so before the window goes.
 class OrbelleApp {
 public:
     // Titles and sizes `window`, prepares the data file and shows the home
     // screen. `window` must outlive the controller.
     OrbelleApp(QWidget* window, Services services);
+    ~OrbelleApp();
     OrbelleApp(const OrbelleApp&) = delete;
     OrbelleApp& operator=(const OrbelleApp&) = delete;
 
@@ -67,6 +77,12 @@ public:
     // Shows `text` in a pop-up while the mouse is over `widget`, and also
     // while the keyboard focus is inside `focus_row` (the row `widget` heads).
     void create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row = nullptr);
+
+    // --- Closing (app) ---
+    // Runs when the window is asked to close, before it goes: one last attempt
+    // to store the results still waiting; those that stay unsaved are named in
+    // an "Error" box. Asks nothing, so the window always closes.
+    void close_game();
 
     // --- State ---
     QWidget* root;
@@ -103,11 +119,21 @@ public:
 
     Services services;
 
+    // Results the file could not take yet, oldest first.
+    UnsavedResults unsaved;
+    // Runs on every connection the game opens to its data file. The game sets
+    // none; tests narrow the file's room with it.
+    std::function<void(sqlite3*)> on_connect;
+
     // The makers' home page, opened by "Visit Tamborel".
     static const char* const website;
 
 private:
-    GameDatabase database() const { return GameDatabase(db_name); }
+    GameDatabase database();
+    // Stores the results still waiting, if the file takes them now. A failure
+    // is not reported here: the step's own use of the file says what is wrong
+    // if it fails too, and the results wait for the next chance.
+    void store_waiting();
 
     // Runs one entry point from the event loop inside the guard.
     void guarded(const std::function<void()>& body);
@@ -129,6 +155,11 @@ private:
 
     // The screen being replaced had the keyboard focus on a button.
     bool carry_focus = false;
+    // An operation of the current entry point found the file deleted and
+    // prepared it again; the guard tells the person once the step is over.
+    bool file_prepared_again = false;
+    // Hands the window's close event to close_game.
+    QPointer<QObject> close_watch;
 };
 
 // Starts the game on `window`. When the data file cannot be prepared, says why

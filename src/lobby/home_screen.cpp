@@ -149,8 +149,10 @@ const QStringList rules{
 }  // namespace
 
 void OrbelleApp::show_profile_selection() {
-    // Both reads come first: when the data file fails, the screen on show
-    // stays and the guard reports the failure.
+    // Results still waiting go in first, so the leaderboard shows them. Both
+    // reads come before the screen is cleared: when the data file fails, the
+    // screen on show stays and the guard reports the failure.
+    store_waiting();
     const QList<LeaderboardRow> board = database().leaderboard();
     const QList<Profile> profiles = database().list_profiles();
 

@@ -8,7 +8,6 @@ void OrbelleApp::register_player() {
     const QString name = entry_name->text().trimmed();
     const QString age_text = entry_age->text().trimmed();
 
-    const QString error_title = QStringLiteral("Error");
     if (name.isEmpty() || age_text.isEmpty()) {
         services.error(error_title, QStringLiteral("Please fill all fields"));
         return;
@@ -19,6 +18,7 @@ void OrbelleApp::register_player() {
         return;
     }
     const QString grade = grade_label(*age);
+    store_waiting();
     if (database().add_player(name, *age, grade) == GameDatabase::AddPlayer::duplicate_name) {
         services.error(error_title, QStringLiteral("Name already exists"));
         return;

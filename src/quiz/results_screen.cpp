@@ -13,6 +13,18 @@ using layout::Frame;
 using layout::Place;
 using theme::Family;
 
+namespace {
+
+// One unsaved result, as a grown-up would note it down.
+QString described(const ScoreRecord& record) {
+    return QStringLiteral("• %1: %2 points, Level %3 %4, %5, %6 %7")
+        .arg(record.name.isEmpty() ? QStringLiteral("(no player)") : record.name,
+             QString::number(record.score), QString::number(record.level),
+             capitalised(record.difficulty), record.status, record.date_stamp, record.time_stamp);
+}
+
+}  // namespace
+
 void OrbelleApp::show_final_results() {
     // Reached from the 50th feedback pause and from a confirmed surrender;
     // whichever comes first ends the quiz, and only that one stores it.
@@ -39,13 +51,25 @@ void OrbelleApp::show_final_results() {
     record.date_stamp = date_stamp_text(ended);
     record.status = status;
 
-    // A result that cannot be stored is reported over the results screen, so
-    // the child still sees the score and can go back to the menu.
+    // A result the file cannot take now is kept (after any still waiting) and
+    // stored by the next step that opens the file. The box comes over the
+    // results screen, so the child still sees the score.
     std::optional<QString> store_failure;
     try {
-        database().add_result(record);
+        unsaved.store(database(), record);
     } catch (const StoreError& failure) {
-        store_failure = QString::fromStdString(failure.what());
+        const bool one = unsaved.waiting().size() == 1;
+        store_failure =
+            QStringLiteral(
+                "Your score is safe! The game keeps it and saves it as soon as the data file is "
+                "free.\n\nFor a grown-up: %1\n\n%2 The next time the game uses the file (the "
+                "main menu, a new player or the next quiz) it saves %3; keep the game open until "
+                "then.")
+                .arg(QString::fromStdString(failure.what()),
+                     one ? QStringLiteral("The game keeps this score while it is open.")
+                         : QStringLiteral("The game keeps these %1 scores while it is open.")
+                               .arg(unsaved.waiting().size()),
+                     one ? QStringLiteral("it") : QStringLiteral("them"));
     }
 
     auto* screen = new Frame(theme::frame);
@@ -85,5 +109,30 @@ void OrbelleApp::show_final_results() {
 
     mount(screen);
 
-    if (store_failure) services.error(QStringLiteral("Error"), *store_failure);
+    if (store_failure) services.error(error_title, *store_failure);
+}
+
+void OrbelleApp::close_game() {
+    try {
+        unsaved.store_waiting(database());
+    } catch (const StoreError& failure) {
+        QStringList lines{
+            unsaved.waiting().size() == 1
+                ? QStringLiteral("Oh no! Your last score could not be saved, and the game is "
+                                 "closing.")
+                : QStringLiteral("Oh no! Your last scores could not be saved, and the game is "
+                                 "closing."),
+            QString(),
+            QStringLiteral("For a grown-up: ") + QString::fromStdString(failure.what()),
+            QString(),
+            unsaved.waiting().size() == 1
+                ? QStringLiteral("This score is lost when the window closes; note it down if it "
+                                 "matters:")
+                : QStringLiteral("These %1 scores are lost when the window closes; note them "
+                                 "down if they matter:")
+                      .arg(unsaved.waiting().size()),
+        };
+        for (const ScoreRecord& record : unsaved.waiting()) lines << described(record);
+        services.error(error_title, lines.join(QLatin1Char('\n')));
+    }
 }

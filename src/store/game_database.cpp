@@ -72,19 +72,60 @@ SQLite::Database connect(const QString& file) {
                             busy_timeout_ms);
 }
 
+// Both tables, and on an older scoreboard the columns it lacks.
+void prepare(SQLite::Database& db) {
+    SQLite::Transaction transaction(db);
+    db.exec(create_players);
+
+    QStringList columns;
+    SQLite::Statement info(db, "PRAGMA table_info(scoreboard)");
+    while (info.executeStep()) columns << text_of(info.getColumn(1));
+
+    if (columns.isEmpty()) {
+        db.exec(create_scoreboard);
+    } else {
+        for (const LateColumn& late : late_columns) {
+            if (!columns.contains(QLatin1String(late.name))) db.exec(late.statement);
+        }
+    }
+    transaction.commit();
+}
+
+bool has_both_tables(SQLite::Database& db) {
+    SQLite::Statement count(db,
+                            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                            "('players', 'scoreboard')");
+    count.executeStep();
+    return count.getColumn(0).getInt() == 2;
+}
+
 [[noreturn]] void fail(const QString& file, const SQLite::Exception& error) {
     const QString where = QFileInfo(file).absoluteFilePath();
-    throw StoreError(QStringLiteral("The game could not use its data file \"%1\": %2.")
-                         .arg(where, QString::fromUtf8(error.getErrorStr())),
+    // what() is the engine's message for this very failure ("table scoreboard
+    // has no column named age"); getErrorStr() would only name its kind ("SQL
+    // logic error").
+    throw StoreError(fault_sentence(where, error.getExtendedErrorCode(),
+                                    QString::fromUtf8(error.what()), file_state(where)),
                      error.getExtendedErrorCode());
 }
 
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 // Runs one operation on its own connection and turns an engine failure into
-// StoreError.
+// StoreError. Unless `first_preparation`, a file without its tables is
+// prepared again first.
 template <typename Operation>
-auto with_connection(const QString& file, Operation&& operation) {
+auto with_connection(const QString& file, const StoreHooks& hooks, Operation&& operation,
+                     bool first_preparation = false) {
     try {
         SQLite::Database db = connect(file);
+        if (hooks.on_connect) hooks.on_connect(db.getHandle());
+        if (!first_preparation && !has_both_tables(db)) {
+            prepare(db);
+            if (hooks.on_prepared_again) hooks.on_prepared_again();
+        }
         return operation(db);
     } catch (const SQLite::Exception& error) {
         fail(file, error);
@@ -93,50 +134,127 @@ auto with_connection(const QString& file, Operation&& operation) {
 
 }  // namespace
 
+FileState file_state(const QString& file) {
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    return {folder.isDir(), folder.isDir() && folder.isWritable()};
+}
+
+QString fault_sentence(const QString& file, int extended_code, const QString& engine_message,
+                       const FileState& state) {
+    const QString name = quoted(file);
+    const QString folder = quoted(QFileInfo(file).absolutePath());
+    QString what;
+    switch (extended_code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            what = QStringLiteral(
+                       "The game's data file %1 is locked by another program. Close the other "
+                       "program that has the file open (a database viewer, a backup or a "
+                       "copying tool), then try again.")
+                       .arg(name);
+            break;
+        case SQLITE_FULL:
+            what = QStringLiteral(
+                       "The disk that holds the game's data file %1 is full. Free some space on "
+                       "that disk (empty the bin, delete files nobody needs), then try again.")
+                       .arg(name);
+            break;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            what = QStringLiteral(
+                       "The file %1 is not a data file of this game, or it is damaged. The game "
+                       "leaves it exactly as it is. Move it to another folder or rename it, and "
+                       "the game starts with a new, empty data file; keep it if it may hold "
+                       "results you want.")
+                       .arg(name);
+            break;
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+            if (extended_code == SQLITE_READONLY_DBMOVED) {
+                what = QStringLiteral(
+                           "The game's data file %1 was deleted while the game ran. Try again: "
+                           "the game makes a new one.")
+                           .arg(name);
+            } else if (!state.folder_exists) {
+                what = QStringLiteral(
+                           "The folder %1 that holds the game's data file %2 no longer exists. "
+                           "Put the folder back, or close the game and start it from a folder "
+                           "you may write to.")
+                           .arg(folder, name);
+            } else if (!state.folder_writable) {
+                what = QStringLiteral(
+                           "The folder %1 is read-only, so the game cannot create or change its "
+                           "data file %2 there. Start the game from a folder you may write to, "
+                           "or ask whoever looks after this PC to allow writing in that folder.")
+                           .arg(folder, name);
+            } else if ((extended_code & 0xff) == SQLITE_READONLY) {
+                what = QStringLiteral(
+                           "The game's data file %1 is read-only: the game may read it but not "
+                           "change it. Allow writing to the file (in its properties), or ask "
+                           "whoever looks after this PC to do so.")
+                           .arg(name);
+            } else {
+                what = QStringLiteral(
+                           "The game could not open its data file %1. Check that it is a file "
+                           "(not a folder) and that you may read and write it, then try again.")
+                           .arg(name);
+            }
+            break;
+        case SQLITE_IOERR:
+            what = QStringLiteral(
+                       "The game could not read or write its data file %1: the disk may have "
+                       "been removed or may be failing. Check the disk, then try again.")
+                       .arg(name);
+            break;
+        default:
+            what = QStringLiteral(
+                       "The game could not use its data file %1. Close other programs that use "
+                       "it and try again; if that does not help, restart the game.")
+                       .arg(name);
+            break;
+    }
+    return what + QStringLiteral(" (The engine said: %1.)").arg(engine_message);
+}
+
+QString prepared_again_sentence(const QString& file) {
+    return QStringLiteral(
+               "The game's data file %1 was deleted or emptied while the game ran. The game has "
+               "made it ready again and goes on, but the profiles and scores saved before are "
+               "not in it. If you have a copy of the old file, close the game and put the copy "
+               "back.")
+        .arg(quoted(file));
+}
+
 StoreError::StoreError(const QString& sentence, int extended_code)
     : std::runtime_error(sentence.toStdString()), code(extended_code) {}
 
-GameDatabase::GameDatabase(QString path) : file(std::move(path)) {}
+GameDatabase::GameDatabase(QString path, StoreHooks hooks)
+    : file(std::move(path)), hooks(std::move(hooks)) {}
 
 void GameDatabase::init_database() const {
-    with_connection(file, [](SQLite::Database& db) {
-        SQLite::Transaction transaction(db);
-        db.exec(create_players);
-
-        QStringList columns;
-        SQLite::Statement info(db, "PRAGMA table_info(scoreboard)");
-        while (info.executeStep()) columns << text_of(info.getColumn(1));
-
-        if (columns.isEmpty()) {
-            db.exec(create_scoreboard);
-        } else {
-            for (const LateColumn& late : late_columns) {
-                if (!columns.contains(QLatin1String(late.name))) db.exec(late.statement);
-            }
-        }
-        transaction.commit();
-    });
+    with_connection(file, hooks, prepare, true);
 }
 
 GameDatabase::AddPlayer GameDatabase::add_player(const QString& name, qint64 age,
                                                  const QString& grade) const {
-    try {
-        SQLite::Database db = connect(file);
+    return with_connection(file, hooks, [&](SQLite::Database& db) {
         SQLite::Statement insert(db, "INSERT INTO players (name, age, grade) VALUES (?, ?, ?)");
         insert.bind(1, utf8(name));
         insert.bind(2, static_cast<int64_t>(age));
         insert.bind(3, utf8(grade));
-        insert.exec();
+        try {
+            insert.exec();
+        } catch (const SQLite::Exception& error) {
+            if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE)
+                return AddPlayer::duplicate_name;
+            throw;
+        }
         return AddPlayer::added;
-    } catch (const SQLite::Exception& error) {
-        if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE)
-            return AddPlayer::duplicate_name;
-        fail(file, error);
-    }
+    });
 }
 
 QList<Profile> GameDatabase::list_profiles() const {
-    return with_connection(file, [](SQLite::Database& db) {
+    return with_connection(file, hooks, [](SQLite::Database& db) {
         QList<Profile> profiles;
         SQLite::Statement select(db, "SELECT name, age, grade FROM players ORDER BY name LIMIT 4");
         while (select.executeStep()) {
@@ -148,24 +266,33 @@ QList<Profile> GameDatabase::list_profiles() const {
 }
 
 void GameDatabase::add_result(const ScoreRecord& record) const {
-    with_connection(file, [&record](SQLite::Database& db) {
+    add_results({record});
+}
+
+void GameDatabase::add_results(const QList<ScoreRecord>& records) const {
+    with_connection(file, hooks, [&records](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
         SQLite::Statement insert(db,
                                  "INSERT INTO scoreboard (name, age, score, level, difficulty, "
                                  "time_stamp, date_stamp, status) VALUES (?,?,?,?,?,?,?,?)");
-        insert.bind(1, utf8(record.name));
-        bind_optional(insert, 2, record.age);
-        insert.bind(3, record.score);
-        insert.bind(4, record.level);
-        insert.bind(5, utf8(record.difficulty));
-        insert.bind(6, utf8(record.time_stamp));
-        insert.bind(7, utf8(record.date_stamp));
-        insert.bind(8, utf8(record.status));
-        insert.exec();
+        for (const ScoreRecord& record : records) {
+            insert.reset();
+            insert.bind(1, utf8(record.name));
+            bind_optional(insert, 2, record.age);
+            insert.bind(3, record.score);
+            insert.bind(4, record.level);
+            insert.bind(5, utf8(record.difficulty));
+            insert.bind(6, utf8(record.time_stamp));
+            insert.bind(7, utf8(record.date_stamp));
+            insert.bind(8, utf8(record.status));
+            insert.exec();
+        }
+        transaction.commit();
     });
 }
 
 QList<LeaderboardRow> GameDatabase::leaderboard() const {
-    return with_connection(file, [](SQLite::Database& db) {
+    return with_connection(file, hooks, [](SQLite::Database& db) {
         QList<LeaderboardRow> rows;
         SQLite::Statement select(db,
                                  "SELECT name, age, level, difficulty, score, date_stamp, "

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -35,8 +36,11 @@ struct LeaderboardRow {
     DbValue name, age, level, difficulty, score, date_stamp, time_stamp, status;
 };
 
-// Any failure of the engine. what() is a plain sentence naming the file and
-// the engine's message, fit to be shown to the person at the PC.
+struct sqlite3;
+
+// Any failure of the engine. what() is a plain sentence (fault_sentence) that
+// names the file, says what went wrong and what the person can do, and keeps
+// the engine's own message; fit to be shown to the person at the PC.
 class StoreError : public std::runtime_error {
 public:
     StoreError(const QString& sentence, int extended_code);
@@ -46,14 +50,47 @@ private:
     int code;
 };
 
+// How the data file and its folder stood on disk when an operation failed.
+// The engine says "unable to open database file" both for a folder that is
+// gone and for one that may not be written to; the person needs to hear which.
+struct FileState {
+    bool folder_exists = true;
+    bool folder_writable = true;
+};
+FileState file_state(const QString& file);
+
+// The plain sentence for a failure of the data file `file` (shown as given, so
+// pass the absolute path): what went wrong in words, what the person can do,
+// and `engine_message` (the engine's own words) at the end.
+QString fault_sentence(const QString& file, int extended_code, const QString& engine_message,
+                       const FileState& state);
+
+// What the person is told after an operation found the file deleted or
+// emptied while the game ran and made it ready again.
+QString prepared_again_sentence(const QString& file);
+
+// Ways for the owner of a GameDatabase to look into its connections.
+struct StoreHooks {
+    // Runs on every new connection before the operation's own statements. The
+    // game sets none; tests narrow the file's room with it.
+    std::function<void(sqlite3*)> on_connect;
+    // Told when an operation other than init_database found the file without
+    // its tables (deleted or emptied while the game ran) and prepared it again.
+    std::function<void()> on_prepared_again;
+};
+
 // The game's data file. Holds only its path: every operation opens its own
 // connection, runs its statements with positional parameters, commits when it
 // wrote and closes the connection before returning, so nothing stays open
 // between clicks. Every operation either completes or throws StoreError and
 // leaves the file as it was.
+//
+// A file that has lost its tables since start-up (deleted, or emptied by
+// another program) is prepared again, both tables, before the operation runs,
+// so the game goes on with a fresh file.
 class GameDatabase {
 public:
-    explicit GameDatabase(QString path);
+    explicit GameDatabase(QString path, StoreHooks hooks = {});
 
     const QString& path() const { return file; }
 
@@ -71,10 +108,14 @@ public:
     QList<Profile> list_profiles() const;
 
     void add_result(const ScoreRecord& record) const;
+    // Stores `records` in their order in one transaction: all of them, or
+    // (when it throws) none.
+    void add_results(const QList<ScoreRecord>& records) const;
 
     // The 15 best results, highest score first.
     QList<LeaderboardRow> leaderboard() const;
 
 private:
     QString file;
+    StoreHooks hooks;
 };

@@ -1,0 +1,272 @@
+// A result the data file cannot take, through the game's own screens on real
+// files: it is kept, stored once on the next chance, and never lost silently.
+
+#include "app/theme.h"
+#include "fakes.h"
+#include "support/full_disk.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <optional>
+
+namespace {
+
+enum class Fault { locked, disk_full };
+
+}  // namespace
+
+class UnsavedResultsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GameOnFakes> game;
+    std::optional<SQLite::Database> locker;
+
+    template <typename T = QWidget>
+    T* find(const char* name) {
+        flush_deletions();
+        return game->window.findChild<T*>(QLatin1String(name));
+    }
+    void click(const char* name) {
+        auto* button = find<QPushButton>(name);
+        QVERIFY2(button, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void register_ali() {
+        find<QLineEdit>("entry_name")->setText(QStringLiteral("Ali"));
+        find<QLineEdit>("entry_age")->setText(QStringLiteral("9"));
+        click("start");
+    }
+    // From the level menu: `picks` right answers, then a surrender.
+    void play(const char* level_button, int picks) {
+        click(level_button);
+        for (int i = 0; i < picks; ++i) {
+            const QString answer = QString::number(game->app->correct_val);
+            for (QPushButton* option : game->window.findChildren<QPushButton*>("option")) {
+                if (option->text() == answer) QTest::mouseClick(option, Qt::LeftButton);
+            }
+            game->world.scheduler.advance(1000);
+        }
+        click("surrender");
+        QVERIFY(find("results_screen"));
+    }
+    // Ali's results as the file holds them, oldest first.
+    QList<ScoreRecord> results() const {
+        QList<ScoreRecord> mine;
+        for (const ScoreRecord& row : stored_results(game->database_path())) {
+            if (row.name == QLatin1String("Ali")) mine << row;
+        }
+        return mine;
+    }
+    QList<Box> errors() const { return game->world.boxes.of_kind(QStringLiteral("error")); }
+    // The texts on the leaderboard's best line.
+    QStringList best_line() {
+        auto* line = find("leaderboard_row");
+        QStringList texts;
+        if (!line) return texts;
+        for (QLabel* cell : line->findChildren<QLabel*>()) texts << cell->text();
+        return texts;
+    }
+    // A picture of `box` as the real services would show it, to be looked at.
+    void save_as_shown(const Box& box, const QString& name) {
+        QMessageBox real(QMessageBox::Critical, box.title, box.text, QMessageBox::Ok,
+                         &game->window);
+        real.show();
+        QVERIFY(real.grab().save(screenshot_path(name)));
+    }
+    void lock(const char* how) {
+        locker.emplace(game->database_path().toStdString(), SQLite::OPEN_READWRITE);
+        locker->exec(how);
+    }
+    void unlock() { locker->exec("ROLLBACK"); }
+
+private slots:
+    void initTestCase() {
+        theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
+    void init() {
+        game = std::make_unique<GameOnFakes>();
+        game->window.show();
+        register_ali();
+    }
+    void cleanup() {
+        locker.reset();
+        game.reset();
+    }
+
+    // Locked by another program past the busy time, or a full disk, as the
+    // quiz ends: the child sees the score and is told it is safe; once the
+    // file is free, the next home screen stores it, once.
+    void kept_result_is_stored_once_when_the_file_is_free_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("locked") << int(Fault::locked) << "is locked by another program";
+        QTest::newRow("disk full") << int(Fault::disk_full) << "is full";
+    }
+    void kept_result_is_stored_once_when_the_file_is_free() {
+        QFETCH(int, fault);
+        QFETCH(QString, words);
+        if (Fault(fault) == Fault::locked) {
+            lock("BEGIN EXCLUSIVE");
+        } else {
+            QVERIFY(fill_to_the_brim(game->database_path()) > 0);
+            game->app->on_connect = no_room_to_grow;
+        }
+
+        play("level2_beginner", 1);
+        const int score = game->app->score;
+        QVERIFY(score > 0);
+        QCOMPARE(find<QLabel>("final_score")->text(), QString::number(score));
+        QCOMPARE(errors().size(), 1);
+        qsizetype errors_before_free = 1;
+        const QString told = errors().first().text;
+        QVERIFY2(told.startsWith("Your score is safe!"), qPrintable(told));
+        QVERIFY2(told.contains('"' + game->database_path() + '"'), qPrintable(told));
+        QVERIFY2(told.contains(words), qPrintable(told));
+        QVERIFY2(told.contains("The game keeps this score while it is open."), qPrintable(told));
+        save_as_shown(errors().first(), QStringLiteral("box_score_kept_%1").arg(fault));
+
+        if (Fault(fault) == Fault::locked) {
+            // Still locked: the main menu cannot read the file, says so, and
+            // the results screen stays.
+            click("main_menu");
+            QVERIFY(find("results_screen"));
+            QCOMPARE(errors().size(), 2);
+            QVERIFY2(errors().last().text.contains("1 score waiting to be saved is kept"),
+                     qPrintable(errors().last().text));
+            errors_before_free = 2;
+            unlock();
+        } else {
+            game->app->on_connect = {};
+        }
+        QVERIFY(results().isEmpty());
+        click("main_menu");
+        QVERIFY(find("home_screen"));
+        QCOMPARE(results().size(), 1);
+        QCOMPARE(results().first().score, score);
+        QCOMPARE(results().first().status, QStringLiteral("SURRENDER"));
+        QVERIFY2(best_line().contains("Ali"), qPrintable(best_line().join('|')));
+        QVERIFY(game->app->unsaved.empty());
+
+        click("profile");
+        click("back");
+        QVERIFY(find("home_screen"));
+        game->window.close();
+        QCOMPARE(results().size(), 1);
+        QCOMPARE(errors().size(), errors_before_free);
+    }
+
+    // Another program writing for a long while (readers welcome): the child
+    // plays on, and both kept results go in once it is done, in order.
+    void two_kept_results_are_stored_once_in_order() {
+        lock("BEGIN IMMEDIATE");
+        play("level1_beginner", 1);
+        click("main_menu");
+        QVERIFY(find("home_screen"));
+        QCOMPARE(errors().size(), 1);  // trying again on the way is quiet
+
+        click("profile");
+        play("level3_intermediate", 2);
+        QCOMPARE(errors().size(), 2);
+        QVERIFY2(errors().last().text.contains("The game keeps these 2 scores"),
+                 qPrintable(errors().last().text));
+        QVERIFY(results().isEmpty());
+
+        unlock();
+        click("main_menu");
+        QCOMPARE(results().size(), 2);
+        QCOMPARE(results()[0].level, 1);
+        QCOMPARE(results()[1].level, 3);
+        click("profile");
+        click("back");
+        QCOMPARE(results().size(), 2);
+        QCOMPARE(errors().size(), 2);
+    }
+
+    // A registration opens the file too, so it stores what waits first.
+    void registering_stores_what_waits() {
+        lock("BEGIN IMMEDIATE");
+        play("level1_advance", 1);
+        click("main_menu");
+        QVERIFY(find("home_screen"));
+        unlock();
+        QVERIFY(results().isEmpty());
+
+        find<QLineEdit>("entry_name")->setText(QStringLiteral("Bo"));
+        find<QLineEdit>("entry_age")->setText(QStringLiteral("8"));
+        click("start");
+        QVERIFY(find("level_menu"));
+        QCOMPARE(results().size(), 1);
+        QVERIFY(game->app->unsaved.empty());
+    }
+
+    // Deleted while the game runs: the next step makes the file anew, says
+    // so, and the result of the quiz on show is stored in it.
+    void deleted_file_is_made_again_and_the_result_stored() {
+        click("level4_advance");
+        QVERIFY(QFile::remove(game->database_path()));
+        click("surrender");
+
+        QVERIFY(find("results_screen"));
+        QCOMPARE(results().size(), 1);
+        QVERIFY(errors().isEmpty());
+        const QList<Box> told = game->world.boxes.of_kind(QStringLiteral("inform"));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().title, QStringLiteral("New data file"));
+        QVERIFY2(told.first().text.contains("was deleted or emptied while the game ran"),
+                 qPrintable(told.first().text));
+
+        click("main_menu");
+        QVERIFY(find("home_screen"));
+        QVERIFY(best_line().contains("Ali"));
+        QVERIFY(find("no_profiles"));  // the player went with the old file
+        QCOMPARE(game->world.boxes.of_kind(QStringLiteral("inform")).size(), 1);
+        QVERIFY(errors().isEmpty());
+    }
+
+    // Closing with a result still waiting makes one last attempt; one that
+    // still fails is named in a box before the window goes.
+    void closing_with_an_unsaved_result_data() {
+        QTest::addColumn<bool>("still_locked");
+        QTest::newRow("still locked") << true;
+        QTest::newRow("free again") << false;
+    }
+    void closing_with_an_unsaved_result() {
+        QFETCH(bool, still_locked);
+        lock("BEGIN EXCLUSIVE");
+        play("level2_advance", 1);
+        const int score = game->app->score;
+        QCOMPARE(errors().size(), 1);
+        if (!still_locked) unlock();
+
+        game->window.close();
+        QVERIFY(!game->window.isVisible());
+        if (still_locked) {
+            QCOMPARE(errors().size(), 2);
+            const QString told = errors().last().text;
+            QVERIFY2(told.startsWith("Oh no! Your last score could not be saved"),
+                     qPrintable(told));
+            QVERIFY2(told.contains("is locked by another program"), qPrintable(told));
+            QVERIFY2(told.contains(
+                         QString("• Ali: %1 points, Level 2 Advance, SURRENDER, 05 Mar 2026 09:05")
+                             .arg(score)),
+                     qPrintable(told));
+            save_as_shown(errors().last(), QStringLiteral("box_closing_unsaved"));
+            unlock();
+            QVERIFY(results().isEmpty());
+        } else {
+            QCOMPARE(errors().size(), 1);
+            QCOMPARE(results().size(), 1);
+        }
+    }
+};
+
+QTEST_MAIN(UnsavedResultsTest)
+#include "test_unsaved_results.moc"
