@@ -53,6 +53,17 @@ private:
     }
     void pick(bool correct) { click(option_with(correct)); }
     void surrender() { click(game->window.findChild<QPushButton*>(QStringLiteral("surrender"))); }
+    QPushButton* button(const char* name) const {
+        flush_deletions();
+        return game->window.findChild<QPushButton*>(QLatin1String(name));
+    }
+    // From the results screen the way a child goes: "🏠 MAIN MENU", the
+    // profile, then a level's difficulty button.
+    void new_quiz_through_the_lobby(const char* difficulty_button) {
+        click(button("main_menu"));
+        click(button("profile"));
+        click(button(difficulty_button));
+    }
     // Texts of the feedback labels now in the feedback area.
     QStringList feedback() const {
         QStringList texts;
@@ -90,6 +101,8 @@ private slots:
     void init() {
         game = std::make_unique<GameOnFakes>(7);
         app = game->app.get();
+        GameDatabase(game->database_path())
+            .add_player(QStringLiteral("Aina"), 9, QStringLiteral("Darjah 3"));
         app->user_data = PlayerRecord{QStringLiteral("Aina"), 9, QStringLiteral("Darjah 3")};
         game->window.show();
     }
@@ -412,6 +425,22 @@ private slots:
         QVERIFY(!app->is_surrendered);
     }
 
+    // A surrender ends only its own quiz: the next one, reached through the
+    // home screen, is stored as finished.
+    void a_quiz_after_a_surrender_is_finished() {
+        app->start_quiz(2, QStringLiteral("advance"));
+        surrender();
+        new_quiz_through_the_lobby("level1_beginner");
+        play_to_question(50);
+        pick(true);
+        advance(1000);
+        QCOMPARE(screen_name(), QStringLiteral("results_screen"));
+        QStringList statuses;
+        for (const ScoreRecord& row : rows()) statuses << row.status;
+        QCOMPARE(statuses, QStringList({"SURRENDER", "FINISHED"}));
+        QVERIFY(text_of("summary").endsWith(QStringLiteral("FINISHED")));
+    }
+
     // Callbacks scheduled by an ended quiz never reach the next one.
     void ended_quiz_leaves_the_next_alone_data() {
         QTest::addColumn<bool>("judged");
@@ -427,8 +456,7 @@ private slots:
         surrender();
         QCOMPARE(rows().size(), 1);
 
-        app->is_surrendered = false;  // as the home screen on the way back does
-        app->start_quiz(4, QStringLiteral("beginner"));
+        new_quiz_through_the_lobby("level4_beginner");
         QCOMPARE(timer_text(), QStringLiteral("14s"));
         // The old tick or pause falls due here.
         advance(999);
@@ -505,8 +533,7 @@ private slots:
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
         save(QStringLiteral("results_finished"));
 
-        app->is_surrendered = false;
-        app->start_quiz(3, QStringLiteral("intermediate"));
+        new_quiz_through_the_lobby("level3_intermediate");
         play_to_question(3);
         surrender();
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));

@@ -83,7 +83,7 @@ private:
         }
 
         void start_new_quiz() {
-            app->is_surrendered = false;  // as the way back through the home screen does
+            app->show_profile_selection();  // quizzes start from the lobby
             const int level = draw(1, 4);
             static const char* const keys[] = {"beginner", "intermediate", "advance"};
             app->total_questions = one_in(4) ? 50 : draw(1, 4);

@@ -17,7 +17,8 @@ class QVBoxLayout;
 
 // The screens' own vocabulary: frames with a colour, widgets packed top to
 // bottom or side by side with outer spacing, "across the width", "at the
-// left/right", "centred". Each screen's code then reads like its description.
+// left/right", "centred", so each screen is built in the words a person uses to
+// describe it.
 namespace layout {
 
 // Outer spacing on two sides of a widget: one number for both, or a pair

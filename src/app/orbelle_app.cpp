@@ -43,8 +43,9 @@ const char* const OrbelleApp::website = "https://www.tamborel.com/";
 OrbelleApp::OrbelleApp(QWidget* window, Services seams) : root(window), services(std::move(seams)) {
     root->setWindowTitle(QStringLiteral("Primary School Zelvaro Game"));
 
-    // "WxH+0+0": an ordinary window as large as the screen, at its top-left
-    // corner; not maximised.
+    // An ordinary window as large as its screen, at the screen's top-left
+    // corner: never maximised or full screen, so the desktop's own controls
+    // still work.
     const QSize screen = root->screen()->size();
     root->resize(screen);
     root->move(0, 0);

@@ -49,7 +49,7 @@ const QString panel_colour = QStringLiteral("#1e1e1e");
 // The header strip or one result line: nine cells, in column order.
 using BoardLine = std::array<QLabel*, board_columns.size()>;
 
-// A cell sits at the west edge of its column, 5 px in from the left in the
+// A cell sits at the left edge of its column, 5 px in from the left in the
 // first column and 2 px elsewhere, 2 px from the right.
 QLabel* board_cell(int column, QLabel* cell) {
     cell->setContentsMargins(column == 0 ? 5 : 2, 0, 2, 0);
