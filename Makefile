@@ -1,7 +1,7 @@
 # Two entry points for a fresh machine:
 #   make run   installs what is missing, builds and starts the game
 #   make test  installs what is missing, builds and runs every test headless
-.PHONY: run test deps build build-release bench asan package clean
+.PHONY: run test deps build build-release bench budgets asan package clean
 
 PRESET ?= dev
 
@@ -34,7 +34,12 @@ test: build
 asan:
 	$(MAKE) test PRESET=asan
 
+# One table: start-up and screen switches, each beside a bare Qt window.
+budgets: build-release
+	$(XRUN) ./build/release/bench/bench_budgets
+
 bench: build-release
+	$(XRUN) ./build/release/bench/bench_budgets
 	$(XRUN) ./build/release/bench/bench_startup
 	$(XRUN) ./build/release/bench/bench_countdown
 

@@ -1,0 +1,398 @@
+// The game's time and memory budgets, each beside its floor: a bare Qt window
+// with one label, measured in the same run in the same way.
+//
+//   bench_budgets [launches = 10] [switches = 60]
+//       prints the whole table: start-up (each launch a fresh process) and
+//       screen switches, on the offscreen platform and, when a display is
+//       there (run it under xvfb-run), on X11.
+//   bench_budgets launch game|bare
+//       one start-up; at the window's first paint prints
+//       "ready <cpu ms> <peak rss KiB>" and quits.
+//   bench_budgets switches [count]
+//       switches screens in this process, on the platform QT_QPA_PLATFORM names,
+//       and prints one line per screen.
+//
+// A switch is what a click costs before the child sees the new screen: the old
+// screen cleared, the new one built, laid out and painted for the first time.
+// It is timed from the call that builds the screen to the end of the event
+// processing that painted it. The old screen's deferred deletion and any later
+// repaint are not in it; the paints column counts every paint event the switch
+// caused until the window is idle again (a second layout pass shows there).
+//
+// CPU time is what holds on a shared machine; wall time moves with the load.
+
+#include "app/layout.h"
+#include "app/orbelle_app.h"
+#include "app/services.h"
+#include "app/theme.h"
+#include "store/game_database.h"
+#include "support/fakes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+double process_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double p90(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 9 / 10)];
+}
+
+// --- One start-up ---
+
+// Prints the process's CPU time and peak memory at the first paint of the
+// watched window, and quits.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done) {
+            done = true;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const double cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+            std::printf("ready %.2f %ld\n", cpu_ms, usage.ru_maxrss);
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool done = false;
+};
+
+// The floor is the smallest real program: a window with one label.
+int launch_once(int argc, char* argv[], bool game) {
+    QApplication application(argc, argv);
+    QWidget window;
+    FirstPaint watcher;
+    std::unique_ptr<OrbelleApp> app;
+    if (game) {
+        theme::apply(application);
+        app = start_game(&window, real_services(&window));
+        if (!app) return 1;
+    } else {
+        window.setWindowTitle(QStringLiteral("bare"));
+        window.resize(1920, 1080);
+        auto* box = new QVBoxLayout(&window);
+        box->addWidget(new QLabel(QStringLiteral("Zelvaro")));
+    }
+    window.installEventFilter(&watcher);
+    window.show();
+    return application.exec();
+}
+
+struct Launch {
+    double wall_ms = -1, cpu_ms = -1, peak_mib = -1;
+};
+
+Launch launch_and_wait(const QString& program, const QString& mode,
+                       const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {QStringLiteral("launch"), mode});
+    process.waitForStarted();
+    Launch launch;
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForReadyRead(10000)) break;
+        const QByteArray line = process.readLine();
+        if (!line.startsWith("ready")) continue;
+        launch.wall_ms = clock.nsecsElapsed() / 1e6;
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        launch.cpu_ms = fields.value(1).toDouble();
+        launch.peak_mib = fields.value(2).toDouble() / 1024;
+        break;
+    }
+    process.waitForFinished();
+    return launch;
+}
+
+// --- Screen switches, in one process ---
+
+// Notes every paint of a widget inside `window` other than the window itself.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* watched) : window(watched) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && object->isWidgetType() && object != window &&
+            static_cast<QWidget*>(object)->window() == window) {
+            ++paints;
+        }
+        return false;
+    }
+    QWidget* window;
+    int paints = 0;
+};
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    flush_deletions();
+}
+
+struct Switches {
+    std::vector<double> wall, cpu, paints;
+};
+
+// Times `action` from its call to the end of the event processing that first
+// painted a widget of `window`; `prepare` runs untimed before each.
+Switches time_switches(QWidget& window, int count, const std::function<void()>& prepare,
+                       const std::function<void()>& action) {
+    PaintWatch watch(&window);
+    qApp->installEventFilter(&watch);
+    Switches result;
+    constexpr int warm_up = 5;
+    for (int i = 0; i < warm_up + count; ++i) {
+        prepare();
+        settle();
+        watch.paints = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu_before = process_cpu_ms();
+        action();
+        while (watch.paints == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents();
+        const double wall = clock.nsecsElapsed() / 1e6;
+        const double cpu = process_cpu_ms() - cpu_before;
+        settle();
+        if (watch.paints == 0) {
+            std::fprintf(stderr, "a switch never painted\n");
+            std::exit(1);
+        }
+        if (i < warm_up) continue;
+        result.wall.push_back(wall);
+        result.cpu.push_back(cpu);
+        result.paints.push_back(watch.paints);
+    }
+    qApp->removeEventFilter(&watch);
+    return result;
+}
+
+void print_switches(const char* name, const Switches& s) {
+    std::printf("switch %s %.3f %.3f %.3f %.0f\n", name, median(s.wall), p90(s.wall), median(s.cpu),
+                median(s.paints));
+    std::fflush(stdout);
+}
+
+void fill_board(const QString& path) {
+    const GameDatabase database(path);
+    for (int i = 0; i < 15; ++i) {
+        database.add_result({QStringLiteral("Player %1").arg(i), 9, 40 * i, 1 + i % 4,
+                             QStringLiteral("advance"), QStringLiteral("09:05"),
+                             QStringLiteral("05 Mar 2026"), QStringLiteral("FINISHED")});
+    }
+    for (const char* name : {"Aisyah", "Arjun", "Mei Ling", "Wei Jie"}) {
+        database.add_player(QString::fromLatin1(name), 9, QStringLiteral("Darjah 3"));
+    }
+}
+
+int run_switches(int argc, char* argv[], int count) {
+    QApplication application(argc, argv);
+    theme::apply(application);
+    const auto nothing = [] {
+    };
+
+    {
+        // The floor: one label replaced by another, the way the game replaces
+        // a screen.
+        QWidget window;
+        window.resize(1920, 1080);
+        auto* box = new QVBoxLayout(&window);
+        window.show();
+        settle();
+        QPointer<QLabel> shown;
+        print_switches("floor", time_switches(window, count, nothing, [&] {
+                           if (shown) {
+                               shown->hide();
+                               shown->setParent(nullptr);
+                               shown->deleteLater();
+                           }
+                           shown = new QLabel(QStringLiteral("Zelvaro"));
+                           box->addWidget(shown);
+                           shown->show();
+                       }));
+    }
+    {
+        GameOnFakes game;
+        game.window.show();
+        settle();
+        print_switches("home_empty", time_switches(game.window, count, nothing,
+                                                   [&] { game.app->show_profile_selection(); }));
+    }
+    {
+        GameOnFakes game;
+        fill_board(game.database_path());
+        game.window.show();
+        settle();
+        print_switches("home_15", time_switches(game.window, count, nothing,
+                                                [&] { game.app->show_profile_selection(); }));
+        print_switches("level_menu",
+                       time_switches(
+                           game.window, count, [&] { game.app->show_profile_selection(); },
+                           [&] {
+                               game.app->login_player(QStringLiteral("Aisyah"), 9,
+                                                      QStringLiteral("Darjah 3"));
+                           }));
+        // The next question, once the feedback of the previous one shows.
+        const auto fresh_quiz = [&] {
+            game.app->start_quiz(1, QStringLiteral("advance"));
+        };
+        fresh_quiz();
+        print_switches("question", time_switches(
+                                       game.window, count,
+                                       [&] {
+                                           if (game.app->q_count >= game.app->total_questions - 1)
+                                               fresh_quiz();
+                                           game.app->process_answer(game.app->correct_val);
+                                       },
+                                       [&] { game.world.scheduler.advance(1000); }));
+        // Each one stores its result, as at the end of a quiz.
+        print_switches("results", time_switches(game.window, count, fresh_quiz,
+                                                [&] { game.app->show_final_results(); }));
+    }
+    return 0;
+}
+
+// --- The table ---
+
+void run_platform(const QString& self, const QString& platform, int launches, int switches) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+
+    std::vector<Launch> bare, game;
+    launch_and_wait(self, QStringLiteral("bare"), environment);  // warm the file cache
+    launch_and_wait(self, QStringLiteral("game"), environment);
+    for (int i = 0; i < launches; ++i) {
+        bare.push_back(launch_and_wait(self, QStringLiteral("bare"), environment));
+        game.push_back(launch_and_wait(self, QStringLiteral("game"), environment));
+    }
+    const auto column = [](const std::vector<Launch>& runs, double Launch::*field) {
+        std::vector<double> values;
+        for (const Launch& run : runs) values.push_back(run.*field);
+        return values;
+    };
+    for (const auto& runs : {bare, game}) {
+        for (const Launch& run : runs) {
+            if (run.wall_ms < 0) {
+                std::fprintf(stderr, "a launch never painted its window\n");
+                std::exit(1);
+            }
+        }
+    }
+
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(self, {QStringLiteral("switches"), QString::number(switches)});
+    child.waitForFinished(-1);
+    std::map<QString, std::vector<double>> screens;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 6 || fields.first() != "switch") continue;
+        screens[QString::fromLatin1(fields.at(1))] = {
+            fields.at(2).toDouble(), fields.at(3).toDouble(), fields.at(4).toDouble(),
+            fields.at(5).toDouble()};
+    }
+    if (screens.size() != 6) {
+        std::fprintf(stderr, "the switches on %s failed:\n%s\n", qPrintable(platform),
+                     child.readAllStandardError().constData());
+        std::exit(1);
+    }
+
+    std::printf("\n%s (%d launches each, %d switches per screen)\n",
+                platform == QLatin1String("xcb") ? "Xvfb (xcb)" : "offscreen", launches, switches);
+    std::printf("| %-44s | %9s | %9s | %7s | %-9s |\n", "figure", "floor", "game", "ratio",
+                "budget");
+    std::printf("|%s|%s|%s|%s|%s|\n", "----------------------------------------------",
+                "-----------", "-----------", "---------", "-----------");
+    const auto row = [](const char* name, double floor, double value, const char* budget) {
+        std::printf("| %-44s | %9.2f | %9.2f | %6.2fx | %-9s |\n", name, floor, value,
+                    value / floor, budget);
+    };
+    row("start-up CPU to first paint, ms", median(column(bare, &Launch::cpu_ms)),
+        median(column(game, &Launch::cpu_ms)), "<= 1.3x");
+    row("start-up peak memory, MiB", median(column(bare, &Launch::peak_mib)),
+        median(column(game, &Launch::peak_mib)), "<= 1.3x");
+    row("start-up wall to first paint, ms", median(column(bare, &Launch::wall_ms)),
+        median(column(game, &Launch::wall_ms)), "");
+    const std::vector<double>& floor = screens[QStringLiteral("floor")];
+    const struct {
+        const char* key;
+        const char* name;
+        const char* budget;
+    } shown[] = {
+        {"home_empty", "home empty", "<= 8 ms"},
+        {"home_15", "home, 15 results", "<= 8 ms"},
+        {"level_menu", "level menu", "<= 8 ms"},
+        {"question", "question after feedback", "<= 5 ms"},
+        {"results", "results (stores the result)", "<= 8 ms"},
+    };
+    for (const auto& screen : shown) {
+        const std::vector<double>& figures = screens[QString::fromLatin1(screen.key)];
+        const QByteArray name = QByteArray(screen.name);
+        row((name + ": median ms").constData(), floor[0], figures[0], screen.budget);
+        row((name + ": p90 ms").constData(), floor[1], figures[1], "");
+        row((name + ": CPU median ms").constData(), floor[2], figures[2], "");
+        row((name + ": paint events").constData(), floor[3], figures[3], "");
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc > 2 && qstrcmp(argv[1], "launch") == 0) {
+        return launch_once(argc, argv, qstrcmp(argv[2], "game") == 0);
+    }
+    if (argc > 1 && qstrcmp(argv[1], "switches") == 0) {
+        return run_switches(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 60);
+    }
+    const int launches = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int switches = argc > 2 ? std::max(50, std::atoi(argv[2])) : 60;
+    QCoreApplication application(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    const GameDatabase database(QStringLiteral("kelvora_data.db"));
+    database.init_database();
+    fill_board(QStringLiteral("kelvora_data.db"));
+
+    run_platform(self, QStringLiteral("offscreen"), launches, switches);
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        run_platform(self, QStringLiteral("xcb"), launches, switches);
+    } else {
+        std::printf("\nNo display: the X11 column needs xvfb-run (make budgets does it).\n");
+    }
+    return 0;
+}
