@@ -8,7 +8,11 @@
 //   bench_budgets launch game|bare
 //       one start-up; at the window's first paint prints
 //       "ready <cpu ms> <peak rss KiB>" and quits.
-//   bench_budgets switches [count]
+//   bench_budgets shots FOLDER
+//       saves every screen at 1920x1080 as PNG pictures into FOLDER.
+//   bench_budgets compare BEFORE AFTER
+//       compares the pictures of two such folders pixel by pixel.
+//   bench_budgets switches [count] [screen]
 //       switches screens in this process, on the platform QT_QPA_PLATFORM names,
 //       and prints one line per screen.
 //
@@ -32,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -217,8 +222,16 @@ void fill_board(const QString& path) {
     }
 }
 
-int run_switches(int argc, char* argv[], int count) {
+// `only`, when given, names the one screen to switch to (for a profiler).
+int run_switches(int argc, char* argv[], int count, const QString& only) {
     QApplication application(argc, argv);
+    const auto measure = [&](const char* name, QWidget& window,
+                             const std::function<void()>& prepare,
+                             const std::function<void()>& action) {
+        if (only.isEmpty() || only == QLatin1String(name)) {
+            print_switches(name, time_switches(window, count, prepare, action));
+        }
+    };
     theme::apply(application);
     const auto nothing = [] {
     };
@@ -232,56 +245,123 @@ int run_switches(int argc, char* argv[], int count) {
         window.show();
         settle();
         QPointer<QLabel> shown;
-        print_switches("floor", time_switches(window, count, nothing, [&] {
-                           if (shown) {
-                               shown->hide();
-                               shown->setParent(nullptr);
-                               shown->deleteLater();
-                           }
-                           shown = new QLabel(QStringLiteral("Zelvaro"));
-                           box->addWidget(shown);
-                           shown->show();
-                       }));
+        measure("floor", window, nothing, [&] {
+            if (shown) {
+                shown->hide();
+                shown->setParent(nullptr);
+                shown->deleteLater();
+            }
+            shown = new QLabel(QStringLiteral("Zelvaro"));
+            box->addWidget(shown);
+            shown->show();
+        });
     }
     {
         GameOnFakes game;
+        game.window.resize(1920, 1080);  // the offscreen screen is smaller
         game.window.show();
         settle();
-        print_switches("home_empty", time_switches(game.window, count, nothing,
-                                                   [&] { game.app->show_profile_selection(); }));
+        measure("home_empty", game.window, nothing, [&] { game.app->show_profile_selection(); });
     }
     {
         GameOnFakes game;
         fill_board(game.database_path());
+        game.window.resize(1920, 1080);  // the offscreen screen is smaller
         game.window.show();
         settle();
-        print_switches("home_15", time_switches(game.window, count, nothing,
-                                                [&] { game.app->show_profile_selection(); }));
-        print_switches("level_menu",
-                       time_switches(
-                           game.window, count, [&] { game.app->show_profile_selection(); },
-                           [&] {
-                               game.app->login_player(QStringLiteral("Aisyah"), 9,
-                                                      QStringLiteral("Darjah 3"));
-                           }));
+        measure("home_15", game.window, nothing, [&] { game.app->show_profile_selection(); });
+        measure(
+            "level_menu", game.window, [&] { game.app->show_profile_selection(); },
+            [&] {
+                game.app->login_player(QStringLiteral("Aisyah"), 9, QStringLiteral("Darjah 3"));
+            });
         // The next question, once the feedback of the previous one shows.
         const auto fresh_quiz = [&] {
             game.app->start_quiz(1, QStringLiteral("advance"));
         };
         fresh_quiz();
-        print_switches("question", time_switches(
-                                       game.window, count,
-                                       [&] {
-                                           if (game.app->q_count >= game.app->total_questions - 1)
-                                               fresh_quiz();
-                                           game.app->process_answer(game.app->correct_val);
-                                       },
-                                       [&] { game.world.scheduler.advance(1000); }));
+        measure(
+            "question", game.window,
+            [&] {
+                if (game.app->q_count >= game.app->total_questions - 1) fresh_quiz();
+                game.app->process_answer(game.app->correct_val);
+            },
+            [&] { game.world.scheduler.advance(1000); });
         // Each one stores its result, as at the end of a quiz.
-        print_switches("results", time_switches(game.window, count, fresh_quiz,
-                                                [&] { game.app->show_final_results(); }));
+        measure("results", game.window, fresh_quiz, [&] { game.app->show_final_results(); });
     }
     return 0;
+}
+
+// --- The screens' pictures, to show that a change left them as they were ---
+
+// Saves each screen as the window shows it at 1920x1080 into `folder`.
+int save_shots(int argc, char* argv[], const QString& folder) {
+    QApplication application(argc, argv);
+    theme::apply(application);
+    QDir().mkpath(folder);
+    const QString into = QDir(folder).absolutePath();
+    const auto shoot = [&](QWidget& window, const char* name) {
+        settle();
+        return window.grab().save(into + QLatin1Char('/') + QLatin1String(name) +
+                                  QStringLiteral(".png"));
+    };
+    bool saved = true;
+    {
+        GameOnFakes game;
+        game.window.resize(1920, 1080);  // the offscreen screen is smaller
+        game.window.show();
+        saved &= shoot(game.window, "home_empty");
+    }
+    GameOnFakes game;
+    fill_board(game.database_path());
+    game.window.resize(1920, 1080);  // the offscreen screen is smaller
+    game.window.show();
+    game.app->show_profile_selection();
+    saved &= shoot(game.window, "home_15");
+    game.app->login_player(QStringLiteral("Aisyah"), 9, QStringLiteral("Darjah 3"));
+    saved &= shoot(game.window, "level_menu");
+    game.app->start_quiz(1, QStringLiteral("advance"));
+    saved &= shoot(game.window, "question_first");
+    game.app->process_answer(game.app->correct_val);
+    saved &= shoot(game.window, "feedback_correct");
+    game.world.scheduler.advance(1000);
+    saved &= shoot(game.window, "question_next");
+    game.app->process_answer(game.app->correct_val + 1);
+    saved &= shoot(game.window, "feedback_wrong");
+    game.world.scheduler.advance(1000);
+    game.app->show_final_results();
+    saved &= shoot(game.window, "results");
+    game.app->show_profile_selection();
+    saved &= shoot(game.window, "home_16");
+    return saved ? 0 : 1;
+}
+
+// Compares the pictures of two folders pixel by pixel; fails on any difference.
+int compare_shots(const QString& before, const QString& after) {
+    int different = 0;
+    const QStringList names = QDir(before).entryList({QStringLiteral("*.png")}, QDir::Files);
+    for (const QString& name : names) {
+        const QImage a = QImage(QDir(before).filePath(name)).convertToFormat(QImage::Format_ARGB32);
+        const QImage b = QImage(QDir(after).filePath(name)).convertToFormat(QImage::Format_ARGB32);
+        qint64 pixels = 0;
+        if (a.size() != b.size()) {
+            pixels = -1;
+        } else {
+            for (int y = 0; y < a.height(); ++y) {
+                const auto* line_a = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+                const auto* line_b = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+                for (int x = 0; x < a.width(); ++x) pixels += line_a[x] != line_b[x];
+            }
+        }
+        std::printf("%-24s %dx%d  %s\n", qPrintable(name), a.width(), a.height(),
+                    pixels == 0  ? "identical"
+                    : pixels < 0 ? "sizes differ"
+                                 : qPrintable(QStringLiteral("%1 pixels differ").arg(pixels)));
+        different += pixels != 0;
+    }
+    if (names.isEmpty()) std::printf("no pictures in %s\n", qPrintable(before));
+    return different == 0 && !names.isEmpty() ? 0 : 1;
 }
 
 // --- The table ---
@@ -374,8 +454,16 @@ int main(int argc, char* argv[]) {
     if (argc > 2 && qstrcmp(argv[1], "launch") == 0) {
         return launch_once(argc, argv, qstrcmp(argv[2], "game") == 0);
     }
+    if (argc > 2 && qstrcmp(argv[1], "shots") == 0) {
+        return save_shots(argc, argv, QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc > 3 && qstrcmp(argv[1], "compare") == 0) {
+        QCoreApplication application(argc, argv);
+        return compare_shots(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     if (argc > 1 && qstrcmp(argv[1], "switches") == 0) {
-        return run_switches(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 60);
+        return run_switches(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 60,
+                            argc > 3 ? QString::fromLatin1(argv[3]) : QString());
     }
     const int launches = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int switches = argc > 2 ? std::max(50, std::atoi(argv[2])) : 60;
