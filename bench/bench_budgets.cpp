@@ -12,18 +12,22 @@
 //       saves every screen at 1920x1080 as PNG pictures into FOLDER.
 //   bench_budgets compare BEFORE AFTER
 //       compares the pictures of two such folders pixel by pixel.
+//   bench_budgets board
+//       times the leaderboard read on files of 10^3, 10^5 and 10^6 results.
 //   bench_budgets switches [count] [screen]
 //       switches screens in this process, on the platform QT_QPA_PLATFORM names,
 //       and prints one line per screen.
 //
 // A switch is what a click costs before the child sees the new screen: the old
 // screen cleared, the new one built, laid out and painted for the first time.
-// It is timed from the call that builds the screen to the end of the event
-// processing that painted it. The old screen's deferred deletion and any later
+// It is timed from the call that builds the screen to the end of its first
+// painting (see TimedApplication). The old screen's deferred deletion and any later
 // repaint are not in it; the paints column counts every paint event the switch
 // caused until the window is idle again (a second layout pass shows there).
 //
 // CPU time is what holds on a shared machine; wall time moves with the load.
+// With BENCH_TRACE set, every event handled during a switch is printed
+// (depth, type, class, object name), which shows where a second pass starts.
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
@@ -50,8 +54,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <sys/resource.h>
 
 namespace {
@@ -144,20 +151,61 @@ Launch launch_and_wait(const QString& program, const QString& mode,
 
 // --- Screen switches, in one process ---
 
-// Notes every paint of a widget inside `window` other than the window itself.
-class PaintWatch : public QObject {
+// An application that notes when the first painting of a switch is over.
+//
+// The first pass is every paint of a widget inside the watched window from the
+// first one until the next event that is not a paint is handled at the top
+// level (a second layout pass, say). It ends when the last of its paints, or
+// the top-level event that held them (and then also flushed them to the
+// screen), returns. A screen may be painted from inside its own handler
+// (repaint()) and then still do work: that work is not in the first paint.
+class TimedApplication : public QApplication {
 public:
-    explicit PaintWatch(QWidget* watched) : window(watched) {}
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && object->isWidgetType() && object != window &&
-            static_cast<QWidget*>(object)->window() == window) {
-            ++paints;
-        }
-        return false;
+    using QApplication::QApplication;
+
+    void start(QWidget* watched) {
+        window = watched;
+        paints = 0;
+        pass_over = false;
+        clock.start();
+        cpu_start = process_cpu_ms();
     }
-    QWidget* window;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool paint = window != nullptr && event->type() == QEvent::Paint &&
+                           receiver->isWidgetType() && receiver != window &&
+                           static_cast<QWidget*>(receiver)->window() == window;
+        if (!paint && depth == 0 && paints > 0) pass_over = true;
+        if (window != nullptr && qEnvironmentVariableIsSet("BENCH_TRACE") && depth <= 1)
+            std::fprintf(stderr, "%d %d %s %s\n", depth, int(event->type()),
+                         receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+        const int paints_before = paints;
+        ++depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth;
+        if (paint) ++paints;
+        if (!pass_over && paints > paints_before && (paint || depth == 0)) {
+            wall_ms = clock.nsecsElapsed() / 1e6;
+            cpu_ms = process_cpu_ms() - cpu_start;
+        }
+        return handled;
+    }
+
+    QWidget* window = nullptr;
     int paints = 0;
+    bool pass_over = false;
+    double wall_ms = 0;
+    double cpu_ms = 0;
+
+private:
+    int depth = 0;
+    QElapsedTimer clock;
+    double cpu_start = 0;
 };
+
+TimedApplication* timed_app() {
+    return static_cast<TimedApplication*>(qApp);
+}
 
 void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -171,36 +219,32 @@ struct Switches {
     std::vector<double> wall, cpu, paints;
 };
 
-// Times `action` from its call to the end of the event processing that first
-// painted a widget of `window`; `prepare` runs untimed before each.
+// Times `action` from its call to the end of the first painting of `window`
+// that follows; `prepare` runs untimed before each.
 Switches time_switches(QWidget& window, int count, const std::function<void()>& prepare,
                        const std::function<void()>& action) {
-    PaintWatch watch(&window);
-    qApp->installEventFilter(&watch);
+    TimedApplication& watch = *timed_app();
     Switches result;
     constexpr int warm_up = 5;
     for (int i = 0; i < warm_up + count; ++i) {
         prepare();
         settle();
-        watch.paints = 0;
-        QElapsedTimer clock;
-        clock.start();
-        const double cpu_before = process_cpu_ms();
+        QElapsedTimer limit;
+        limit.start();
+        watch.start(&window);
         action();
-        while (watch.paints == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents();
-        const double wall = clock.nsecsElapsed() / 1e6;
-        const double cpu = process_cpu_ms() - cpu_before;
+        while (watch.paints == 0 && limit.elapsed() < 5000) QCoreApplication::processEvents();
         settle();
+        watch.window = nullptr;
         if (watch.paints == 0) {
             std::fprintf(stderr, "a switch never painted\n");
             std::exit(1);
         }
         if (i < warm_up) continue;
-        result.wall.push_back(wall);
-        result.cpu.push_back(cpu);
+        result.wall.push_back(watch.wall_ms);
+        result.cpu.push_back(watch.cpu_ms);
         result.paints.push_back(watch.paints);
     }
-    qApp->removeEventFilter(&watch);
     return result;
 }
 
@@ -224,7 +268,7 @@ void fill_board(const QString& path) {
 
 // `only`, when given, names the one screen to switch to (for a profiler).
 int run_switches(int argc, char* argv[], int count, const QString& only) {
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     const auto measure = [&](const char* name, QWidget& window,
                              const std::function<void()>& prepare,
                              const std::function<void()>& action) {
@@ -364,6 +408,59 @@ int compare_shots(const QString& before, const QString& after) {
     return different == 0 && !names.isEmpty() ? 0 : 1;
 }
 
+// --- The leaderboard's read on a large file ---
+
+// Times the home screen's leaderboard read on files of 10^3, 10^5 and 10^6
+// results (CPU time, median of five reads, the file in the page cache), next
+// to the same top 15 found by a query that sorts only the scores and then
+// reads the 15 rows by their ids.
+int time_board_reads() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kelvora_data.db"));
+    const GameDatabase database(path);
+    database.init_database();
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    std::printf("| results | leaderboard() CPU ms | scores first, then 15 rows, CPU ms |\n");
+    std::printf("|---|---|---|\n");
+    qint64 stored = 0;
+    std::mt19937 random(7);
+    for (const qint64 size : {qint64(1000), qint64(100000), qint64(1000000)}) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement insert(db,
+                                 "INSERT INTO scoreboard (name, age, score, level, difficulty, "
+                                 "time_stamp, date_stamp, status) VALUES (?, 9, ?, ?, 'advance', "
+                                 "'09:05', '05 Mar 2026', 'FINISHED')");
+        for (; stored < size; ++stored) {
+            insert.bind(1, "Player " + std::to_string(stored % 5000));
+            insert.bind(2, int(random() % 750));
+            insert.bind(3, int(1 + stored % 4));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+        std::vector<double> plain, by_id;
+        for (int i = 0; i < 6; ++i) {
+            double before = process_cpu_ms();
+            const auto rows = database.leaderboard();
+            if (i > 0) plain.push_back(process_cpu_ms() - before);
+            before = process_cpu_ms();
+            SQLite::Statement select(
+                db,
+                "SELECT name, age, level, difficulty, score, date_stamp, time_stamp, status FROM "
+                "scoreboard WHERE id IN (SELECT id FROM scoreboard ORDER BY score DESC LIMIT 15) "
+                "ORDER BY score DESC");
+            int count = 0;
+            while (select.executeStep()) ++count;
+            if (i > 0) by_id.push_back(process_cpu_ms() - before);
+            if (rows.size() != 15 || count != 15) return 1;
+        }
+        std::printf("| %lld | %.2f | %.2f |\n", static_cast<long long>(size), median(plain),
+                    median(by_id));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 // --- The table ---
 
 void run_platform(const QString& self, const QString& platform, int launches, int switches) {
@@ -461,6 +558,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication application(argc, argv);
         return compare_shots(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
+    if (argc > 1 && qstrcmp(argv[1], "board") == 0) return time_board_reads();
     if (argc > 1 && qstrcmp(argv[1], "switches") == 0) {
         return run_switches(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 60,
                             argc > 3 ? QString::fromLatin1(argv[3]) : QString());
