@@ -5,6 +5,7 @@
 #include "lobby/leaderboard_cells.h"
 #include "quiz/time_stamps.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -39,15 +40,6 @@ void OrbelleApp::show_final_results() {
     record.date_stamp = date_stamp_text(ended);
     record.status = status;
 
-    // A result that cannot be stored is reported over the results screen, so
-    // the child still sees the score and can go back to the menu.
-    std::optional<QString> store_failure;
-    try {
-        database().add_result(record);
-    } catch (const StoreError& failure) {
-        store_failure = QString::fromStdString(failure.what());
-    }
-
     auto* screen = new Frame(theme::frame);
     screen->setObjectName(QStringLiteral("results_screen"));
     Column column(screen);
@@ -81,6 +73,22 @@ void OrbelleApp::show_final_results() {
     on_click(main_menu, [this] { show_profile_selection(); });
 
     mount(screen);
+
+    // The child sees the score at once; storing it waits on the disk, which
+    // can take tens of milliseconds. So the screen is laid out and painted
+    // first, and the result stored right after, before any click can arrive.
+    // (The posted events are the new screen's layout and paint; the old
+    // screen's deletion is never among them, as it waits for the event loop.)
+    QCoreApplication::sendPostedEvents();
+
+    // A result that cannot be stored is reported over the results screen, so
+    // the child still sees the score and can go back to the menu.
+    std::optional<QString> store_failure;
+    try {
+        database().add_result(record);
+    } catch (const StoreError& failure) {
+        store_failure = QString::fromStdString(failure.what());
+    }
 
     if (store_failure) services.error(QStringLiteral("Error"), *store_failure);
 }
