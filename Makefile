@@ -1,7 +1,7 @@
 # Two entry points for a fresh machine:
 #   make run   installs what is missing, builds and starts the game
 #   make test  installs what is missing, builds and runs every test headless
-.PHONY: run test deps build build-release bench asan fuzz package clean
+.PHONY: run test deps build build-release bench budgets asan fuzz package clean
 
 PRESET ?= dev
 # How long `make fuzz` feeds each fuzzer, in seconds.
@@ -49,7 +49,12 @@ fuzz:
 	./build/fuzz/fuzz/fuzz_lobby_rules -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 		-artifact_prefix=build/fuzz/ build/fuzz/corpus
 
+# One table: start-up and screen switches, each beside a bare Qt window.
+budgets: build-release
+	$(XRUN) ./build/release/bench/bench_budgets
+
 bench: build-release
+	$(XRUN) ./build/release/bench/bench_budgets
 	$(XRUN) ./build/release/bench/bench_startup
 	$(XRUN) ./build/release/bench/bench_countdown
 

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,53 @@ QString literal_caption(const QString& caption) {
     QString escaped = caption;
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+// A label whose size hints are shared with every label of the same text and
+// look. Each screen is built afresh, and most of its labels show a text some
+// earlier label showed already (the captions, a leaderboard's "FINISHED").
+// Measuring a text shapes it, three times per label, and a colour emoji is
+// decoded from its picture at every shaping (Qt keeps no glyph cache for emoji
+// scaled from a bitmap font); measured once, a text stays measured. The hints
+// are exactly what the label would compute itself.
+class SharedHintLabel : public QLabel {
+public:
+    QSize sizeHint() const override { return hints().preferred; }
+    QSize minimumSizeHint() const override { return hints().minimum; }
+
+private:
+    struct Hints {
+        QSize preferred;
+        QSize minimum;
+    };
+    struct Look {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int frame, margin, indent, alignment, dpi;
+        bool wrap;
+        bool operator==(const Look&) const = default;
+    };
+    friend size_t qHash(const Look& look, size_t seed) {
+        return qHashMulti(seed, look.text, look.font, look.margins.left(), look.margins.top(),
+                          look.margins.right(), look.margins.bottom(), look.frame, look.margin,
+                          look.indent, look.alignment, look.dpi, look.wrap);
+    }
+
+    Hints hints() const {
+        // Enough for every caption and a few full leaderboards; a file with
+        // many different names only starts the memory afresh.
+        constexpr qsizetype most_remembered = 4096;
+        static QHash<Look, Hints> measured;
+        ensurePolished();
+        const Look look{text(),   font(),           contentsMargins(), frameWidth(), margin(),
+                        indent(), int(alignment()), logicalDpiY(),     wordWrap()};
+        if (const auto known = measured.constFind(look); known != measured.cend()) {
+            return *known;
+        }
+        if (measured.size() >= most_remembered) measured.clear();
+        return *measured.insert(look, {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+    }
+};
 
 // Shows the whole text to assistive technology; to the eye only when shortened.
 void describe(QWidget* widget, const QString& whole, bool shortened) {
@@ -188,7 +236,7 @@ void Row::place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool ex
 }
 
 QLabel* label(const QString& text, const QFont& font, const QString& colour) {
-    auto* result = new QLabel;
+    auto* result = new SharedHintLabel;
     // Before the text: a text that merely looks like markup (a "<b>" in a
     // name) would otherwise be laid out as rich text, which for nested tables
     // takes minutes.
@@ -214,7 +262,9 @@ QString one_line(const QString& text) {
     return line;
 }
 
-QString fitted(const QString& text, const QFontMetrics& metrics, int width) {
+namespace {
+
+QString measured_fit(const QString& text, const QFontMetrics& metrics, int width) {
     const QString head = head_of(text, longest_measured);
     const QString shown = metrics.elidedText(head, Qt::ElideRight, std::max(0, width));
     if (head.size() == text.size() || shown != head) return shown;
@@ -223,6 +273,33 @@ QString fitted(const QString& text, const QFontMetrics& metrics, int width) {
     return metrics.elidedText(head, Qt::ElideRight,
                               std::max(0, width - metrics.horizontalAdvance(ellipsis))) +
            ellipsis;
+}
+
+struct FitKey {
+    QString text;
+    QFont font;
+    int width;
+    bool operator==(const FitKey&) const = default;
+};
+size_t qHash(const FitKey& key, size_t seed) {
+    return qHashMulti(seed, key.text, key.font, key.width);
+}
+
+}  // namespace
+
+QString fitted(const QString& text, const QFont& font, int width) {
+    // The same cells and captions are fitted again on every screen, and a
+    // button again at every resize: each answer is remembered, as for the
+    // labels' size hints. Long texts, rare and costly to keep, are measured
+    // each time.
+    constexpr qsizetype longest_remembered = 200;
+    constexpr qsizetype most_remembered = 4096;
+    if (text.size() > longest_remembered) return measured_fit(text, QFontMetrics(font), width);
+    static QHash<FitKey, QString> answers;
+    const FitKey key{text, font, width};
+    if (const auto known = answers.constFind(key); known != answers.cend()) return *known;
+    if (answers.size() >= most_remembered) answers.clear();
+    return *answers.insert(key, measured_fit(text, QFontMetrics(font), width));
 }
 
 QString tooltip_for(const QString& text) {
@@ -266,7 +343,7 @@ void FittedLabel::changeEvent(QEvent* event) {
 
 void FittedLabel::fit() {
     const QString line = one_line(whole);
-    const QString shown = fitted(line, fontMetrics(), contentsRect().width());
+    const QString shown = fitted(line, font(), contentsRect().width());
     shortened = shown != line;
     if (shown != text()) setText(shown);
     describe(this, whole, shortened);
@@ -309,7 +386,7 @@ void FittedButton::fit() {
     initStyleOption(&option);
     const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
     const QString line = one_line(whole);
-    const QString shown = fitted(line, fontMetrics(), room);
+    const QString shown = fitted(line, font(), room);
     const QString caption = literal_caption(shown);
     if (caption != text()) setText(caption);
     describe(this, whole, shown != line);

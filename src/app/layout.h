@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class QBoxLayout;
-class QFontMetrics;
 class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
@@ -118,7 +117,7 @@ QString one_line(const QString& text);
 // `text` shortened with "…" at its end to fit `width` pixels; whole when it
 // fits. Cheap for any length: only the first few thousand characters are ever
 // measured.
-QString fitted(const QString& text, const QFontMetrics& metrics, int width);
+QString fitted(const QString& text, const QFont& font, int width);
 
 // The whole of an outside text as a tooltip: escaped so it is never read as
 // markup, and cut to a length a tooltip can show.

@@ -4,7 +4,6 @@
 #include "app/orbelle_app.h"
 #include "lobby/leaderboard_cells.h"
 
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,8 +83,8 @@ BoardLine result_cells(int rank, const LeaderboardRow& row) {
         QLabel* label = board_cell(column, layout::label({}, font, cell.colour));
         const QMargins margins = label->contentsMargins();
         const QString line = layout::one_line(cell.text);
-        const QString shown = layout::fitted(
-            line, QFontMetrics(font), widest_cell(column) - margins.left() - margins.right());
+        const QString shown =
+            layout::fitted(line, font, widest_cell(column) - margins.left() - margins.right());
         label->setText(shown);
         if (shown != line) {
             label->setAccessibleName(cell.text);

@@ -5,6 +5,7 @@
 #include "quiz/difficulty.h"
 #include "quiz/time_stamps.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -51,27 +52,6 @@ void OrbelleApp::show_final_results() {
     record.date_stamp = date_stamp_text(ended);
     record.status = status;
 
-    // A result the file cannot take now is kept (after any still waiting) and
-    // stored by the next step that opens the file. The box comes over the
-    // results screen, so the child still sees the score.
-    std::optional<QString> store_failure;
-    try {
-        unsaved.store(database(), record);
-    } catch (const StoreError& failure) {
-        const bool one = unsaved.waiting().size() == 1;
-        store_failure =
-            QStringLiteral(
-                "Your score is safe! The game keeps it and saves it as soon as the data file is "
-                "free.\n\nFor a grown-up: %1\n\n%2 The next time the game uses the file (the "
-                "main menu, a new player or the next quiz) it saves %3; keep the game open until "
-                "then.")
-                .arg(QString::fromStdString(failure.what()),
-                     one ? QStringLiteral("The game keeps this score while it is open.")
-                         : QStringLiteral("The game keeps these %1 scores while it is open.")
-                               .arg(unsaved.waiting().size()),
-                     one ? QStringLiteral("it") : QStringLiteral("them"));
-    }
-
     auto* screen = new Frame(theme::frame);
     screen->setObjectName(QStringLiteral("results_screen"));
     Column column(screen);
@@ -108,6 +88,34 @@ void OrbelleApp::show_final_results() {
     on_click(main_menu, [this] { show_profile_selection(); });
 
     mount(screen);
+
+    // The child sees the score at once; storing it waits on the disk, which
+    // can take tens of milliseconds. So the screen is laid out and painted
+    // first, and the result stored right after, before any click can arrive.
+    // (The posted events are the new screen's layout and paint; the old
+    // screen's deletion is never among them, as it waits for the event loop.)
+    QCoreApplication::sendPostedEvents();
+
+    // A result the file cannot take now is kept (after any still waiting) and
+    // stored by the next step that opens the file. The box comes over the
+    // results screen, so the child still sees the score.
+    std::optional<QString> store_failure;
+    try {
+        unsaved.store(database(), record);
+    } catch (const StoreError& failure) {
+        const bool one = unsaved.waiting().size() == 1;
+        store_failure =
+            QStringLiteral(
+                "Your score is safe! The game keeps it and saves it as soon as the data file is "
+                "free.\n\nFor a grown-up: %1\n\n%2 The next time the game uses the file (the "
+                "main menu, a new player or the next quiz) it saves %3; keep the game open until "
+                "then.")
+                .arg(QString::fromStdString(failure.what()),
+                     one ? QStringLiteral("The game keeps this score while it is open.")
+                         : QStringLiteral("The game keeps these %1 scores while it is open.")
+                               .arg(unsaved.waiting().size()),
+                     one ? QStringLiteral("it") : QStringLiteral("them"));
+    }
 
     if (store_failure) services.error(error_title, *store_failure);
 }
