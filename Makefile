@@ -1,7 +1,7 @@
 # Two entry points for a fresh machine:
 #   make run   installs what is missing, builds and starts the game
 #   make test  installs what is missing, builds and runs every test headless
-.PHONY: run test deps build build-release bench budgets asan fuzz package clean
+.PHONY: run test deps build build-release bench budgets asan fuzz lint package clean
 
 PRESET ?= dev
 # How long `make fuzz` feeds each fuzzer, in seconds.
@@ -57,6 +57,12 @@ bench: build-release
 	$(XRUN) ./build/release/bench/bench_budgets
 	$(XRUN) ./build/release/bench/bench_startup
 	$(XRUN) ./build/release/bench/bench_countdown
+
+# The formatting of every C++ file, and clang-tidy's bugprone and performance
+# checks over the game's sources (with the dev build's compile commands).
+lint: build
+	@bash scripts/install-deps.sh --lint
+	bash scripts/lint.sh
 
 # The Debian package, in build/package/.
 package:

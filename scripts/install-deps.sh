@@ -23,6 +23,8 @@ case "${1:-}" in
   # `make fuzz` (run by CI) also builds with clang and its sanitizer and
   # fuzzer runtimes.
   --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+  # `make lint` (run by CI) checks formatting and runs clang-tidy.
+  --lint) packages+=(clang-format clang-tidy) ;;
 esac
 
 missing=()

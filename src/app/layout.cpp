@@ -266,7 +266,7 @@ namespace {
 
 QString measured_fit(const QString& text, const QFontMetrics& metrics, int width) {
     const QString head = head_of(text, longest_measured);
-    const QString shown = metrics.elidedText(head, Qt::ElideRight, std::max(0, width));
+    QString shown = metrics.elidedText(head, Qt::ElideRight, std::max(0, width));
     if (head.size() == text.size() || shown != head) return shown;
     // Cut before measuring, yet all that was measured fits (characters of no
     // width): the end is still missing, so say so.

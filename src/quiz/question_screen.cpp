@@ -44,7 +44,7 @@ QString seconds_left(int seconds) {
 // `key` presses `button` while `screen` is on show: the same click a mouse
 // makes, so it is judged (or ignored during the feedback pause) the same way.
 // The keypad's digits count as the main row's.
-void press_on_key(QWidget* screen, QKeySequence key, QAbstractButton* button) {
+void press_on_key(QWidget* screen, const QKeySequence& key, QAbstractButton* button) {
     auto* shortcut = new QShortcut(key, screen);
     shortcut->setAutoRepeat(false);
     QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
