@@ -77,6 +77,12 @@ OrbelleApp::OrbelleApp(QWidget* window, Services seams) : root(window), services
 
 OrbelleApp::~OrbelleApp() {
     delete close_watch.data();
+    // The screen's widgets call back into the controller (clicks, hover, the
+    // focus moving as the window closes), and the window outlives it: the
+    // screen goes first. Boxes are windows of their own and stay.
+    for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow()) delete child;
+    }
 }
 
 GameDatabase OrbelleApp::database() {
