@@ -164,7 +164,7 @@ private slots:
         press(&window, Qt::Key_Tab);
         QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
         press(focused(window), Qt::Key_Space);
-        QVERIFY(game->app->quiz_running);
+        QVERIFY(quiz_running(*game->app));
 
         // The menu button was pressed from the keyboard, so the focus carries
         // to the first option, and on to the next question's.
@@ -208,7 +208,7 @@ private slots:
         press(&window, Qt::Key_Tab);
         QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
         press(focused(window), Qt::Key_Enter, Qt::KeypadModifier);
-        QVERIFY(game->app->quiz_running);
+        QVERIFY(quiz_running(*game->app));
 
         for (int question = 1; question <= 50; ++question) {
             QCOMPARE(game->app->q_count, question);

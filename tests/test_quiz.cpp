@@ -441,6 +441,17 @@ private slots:
         QVERIFY(text_of("summary").endsWith(QStringLiteral("FINISHED")));
     }
 
+    // Ending a quiz that has already ended stores nothing more and leaves the
+    // results screen in place.
+    void a_quiz_ends_once() {
+        app->start_quiz(1, QStringLiteral("beginner"));
+        surrender();
+        QWidget* results = screens_in(&game->window).value(0);
+        app->show_final_results();
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(screens_in(&game->window), QList<QWidget*>{results});
+    }
+
     // Callbacks scheduled by an ended quiz never reach the next one.
     void ended_quiz_leaves_the_next_alone_data() {
         QTest::addColumn<bool>("judged");

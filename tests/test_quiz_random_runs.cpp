@@ -46,7 +46,8 @@ private:
             auto schedule = app->services.after;
             app->services.after = [this, schedule](int ms, std::function<void()> callback) {
                 const int id = next_callback++;
-                if (app->can_answer) ticks.emplace(id, std::make_pair(app->quiz_id, app->q_count));
+                if (app->can_answer)
+                    ticks.emplace(id, std::make_pair(quiz_number(*app), app->q_count));
                 schedule(ms, [this, id, callback = std::move(callback)] {
                     ticks.erase(id);
                     callback();
@@ -57,7 +58,7 @@ private:
         GameOnFakes game;
         OrbelleApp* app = nullptr;
         std::mt19937 chance;
-        std::map<int, QuizSeen> quizzes;           // by quiz_id
+        std::map<int, QuizSeen> quizzes;           // by quiz number
         std::map<int, std::pair<int, int>> ticks;  // pending: id -> (quiz, question)
         int next_callback = 0;
         // The countdown as the pick or time-out left it, for the question on show.
@@ -69,8 +70,8 @@ private:
         }
         bool one_in(int n) { return draw(1, n) == 1; }
 
-        QuizSeen& current() { return quizzes[app->quiz_id]; }
-        bool running() const { return app->quiz_running; }
+        QuizSeen& current() { return quizzes[quiz_number(*app)]; }
+        bool running() const { return quiz_running(*app); }
 
         QLabel* label(const char* name) const {
             return game.window.findChild<QLabel*>(QLatin1String(name));
@@ -106,14 +107,14 @@ private:
         void click_surrender() {
             auto* button = game.window.findChild<QPushButton*>(QStringLiteral("surrender"));
             if (!button) return;
-            const int asked_in = app->quiz_id;
+            const int asked_in = quiz_number(*app);
             bool yes = false;
             bool still_running = false;
             game.world.boxes.answer = [&] {
                 const int waits = draw(0, 3);
                 for (int i = 0; i < waits; ++i) let_time_pass();
                 yes = one_in(2);
-                still_running = app->quiz_running && app->quiz_id == asked_in;
+                still_running = quiz_running(*app) && quiz_number(*app) == asked_in;
                 return yes;
             };
             QTest::mouseClick(button, Qt::LeftButton);
@@ -165,18 +166,18 @@ private:
         // for its pick.
         int live_ticks = 0;
         for (const auto& [id, question] : run.ticks) {
-            if (question == std::make_pair(app->quiz_id, app->q_count)) ++live_ticks;
+            if (question == std::make_pair(quiz_number(*app), app->q_count)) ++live_ticks;
         }
         QVERIFY(live_ticks <= 1);
-        if (app->quiz_running && app->can_answer) {
+        if (quiz_running(*app) && app->can_answer) {
             QCOMPARE(live_ticks, 1);
             QVERIFY(!results);
             QCOMPARE(run.label("ui_timer")->text(), QStringLiteral("%1s").arg(app->time_left));
         }
 
         // A judged question's countdown stays where the pick or time-out left it.
-        const std::pair<int, int> on_show{app->quiz_id, app->q_count};
-        if (app->quiz_running && !app->can_answer) {
+        const std::pair<int, int> on_show{quiz_number(*app), app->q_count};
+        if (quiz_running(*app) && !app->can_answer) {
             const QString shown = run.label("ui_timer")->text();
             if (run.judged_question != on_show) {
                 run.judged_question = on_show;
@@ -185,7 +186,7 @@ private:
             QCOMPARE(std::make_pair(app->time_left, shown), *run.judged_at);
         }
 
-        if (!app->quiz_running) {
+        if (!quiz_running(*app)) {
             QVERIFY(results);
             QuizSeen& quiz = run.current();
             if (!quiz.ended) {

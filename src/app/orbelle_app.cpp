@@ -168,19 +168,6 @@ void OrbelleApp::on_click(QAbstractButton* button, std::function<void()> body) {
                      [this, body = std::move(body)] { guarded(body); });
 }
 
-void OrbelleApp::after_in_quiz(int ms, std::function<void()> body) {
-    services.after(ms, [this, quiz = quiz_id, body = std::move(body)] {
-        if (quiz != quiz_id || !quiz_running) return;
-        guarded(body);
-    });
-}
-
-void OrbelleApp::on_beat(int ms, std::function<void()> body) {
-    beat_ms += ms;
-    after_in_quiz(static_cast<int>(std::max<qint64>(0, beat_ms - services.steady_ms())),
-                  std::move(body));
-}
-
 std::unique_ptr<OrbelleApp> start_game(QWidget* window, Services services) {
     auto report = services.error;
     try {

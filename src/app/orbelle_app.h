@@ -15,18 +15,16 @@
 #include <QLineEdit>
 
 class QAbstractButton;
+class QuizLife;
 class QObject;
 class QWidget;
 
 // The title of every box that reports a failure or refuses what was typed.
 inline const QString error_title = QStringLiteral("Error");
 
-// The logged-in player.
-struct PlayerRecord {
-    QString name;
-    std::optional<qint64> age;  // a profile from an odd file may have none
-    QString grade;
-};
+// The logged-in player: the three values of a profile, as the home screen
+// read them or the form registered them.
+using PlayerRecord = Profile;
 
 // The game: owns the main window and every piece of state, and builds each
 // screen afresh from that state and the data file. Everything runs on the
@@ -87,15 +85,17 @@ public:
     // --- State ---
     QWidget* root;
     QString db_name;
+    // The constructor gives these their first values, in this order, once the
+    // data file is ready.
     std::optional<PlayerRecord> user_data;
-    int score = 0;
-    int q_count = 0;
-    int total_questions = 50;
-    int timer_limit = 12;
-    bool timer_active = false;
-    int correct_val = 0;
-    bool can_answer = false;
-    bool is_surrendered = false;
+    int score;
+    int q_count;
+    int total_questions;
+    int timer_limit;
+    bool timer_active;
+    int correct_val;
+    bool can_answer;
+    bool is_surrendered;
     int active_level = 0;  // 0 until the first quiz
     QString active_diff;   // empty until the first quiz
     int time_left = 0;     // seconds; 0 until the first question
@@ -108,14 +108,9 @@ public:
     QPointer<QLineEdit> entry_age;
     QPointer<QWidget> tooltip;
 
-    // Which quiz the scheduled callbacks belong to; one that finds another
-    // quiz (or none) running returns without acting.
-    int quiz_id = 0;
-    bool quiz_running = false;
-    // When, on the steady clock, the countdown's latest step was due. Each
-    // tick and pause is scheduled against it rather than against the moment
-    // the previous one happened to run, so timer lateness never adds up.
-    qint64 beat_ms = 0;
+    // The life of the quiz on show or last played (none before the first),
+    // for tests that follow quizzes; the game's own steps hold theirs.
+    const QuizLife* quiz_life() const { return quiz.get(); }
 
     Services services;
 
@@ -139,20 +134,19 @@ private:
     void guarded(const std::function<void()>& body);
     // `body` runs, guarded, when `button` is clicked.
     void on_click(QAbstractButton* button, std::function<void()> body);
-    // `body` runs, guarded, after `ms` milliseconds, unless another quiz has
-    // started (or this one ended) by then.
-    void after_in_quiz(int ms, std::function<void()> body);
     // Puts a freshly built screen into the window. A keyboard player (one
     // whose focus was on a button of the old screen) gets the focus on the
     // first button of the new one.
     void mount(QWidget* screen);
-    // Schedules `body` in this quiz for the moment `beat_ms` + `ms`, and
-    // moves the beat there.
+    // Schedules `body`, guarded, `ms` after the current quiz's beat, and
+    // moves the beat there; it does nothing if the quiz is over by then.
     void on_beat(int ms, std::function<void()> body);
     // Shows the question screen for the question in `correct_val`.
     void build_question_screen(const QList<int>& options, const QString& question);
     void show_feedback(bool correct);
 
+    // The quiz on show or last played; none before the first.
+    std::shared_ptr<QuizLife> quiz;
     // The screen being replaced had the keyboard focus on a button.
     bool carry_focus = false;
     // An operation of the current entry point found the file deleted and

@@ -5,6 +5,7 @@
 #include "app/orbelle_app.h"
 #include "app/speech.h"
 #include "quiz/problem.h"
+#include "quiz/quiz_life.h"
 
 #include <QGridLayout>
 #include <QKeySequence>
@@ -58,9 +59,9 @@ void OrbelleApp::start_quiz(int level, const QString& difficulty) {
     score = 0;
     q_count = 0;
     timer_limit = level >= 3 ? 15 : 12;
-    ++quiz_id;
-    quiz_running = true;
-    beat_ms = services.steady_ms();
+    const int number = quiz ? quiz->number() + 1 : 1;
+    if (quiz) quiz->end();
+    quiz = std::make_shared<QuizLife>(number, services.steady_ms());
     load_next_question();
 }
 
@@ -91,9 +92,7 @@ void OrbelleApp::trigger_timer() {
             ui_timer->setText(QStringLiteral("%1s").arg(time_left));
             set_quiet_reading(ui_timer, seconds_left(time_left));
         }
-        on_beat(tick_ms, [this, question = q_count] {
-            if (question == q_count) trigger_timer();
-        });
+        on_beat(tick_ms, [this] { trigger_timer(); });
     } else if (time_left <= 0 && timer_active) {
         process_answer(std::nullopt);
     }
@@ -109,17 +108,21 @@ void OrbelleApp::process_answer(std::optional<int> pick) {
     show_feedback(correct);
 
     // A time-out is judged on its tick's beat; a pick at the moment of the click.
-    if (pick.has_value()) beat_ms = services.steady_ms();
+    if (pick.has_value()) quiz->beat_at(services.steady_ms());
     on_beat(feedback_pause_ms, [this] { load_next_question(); });
 }
 
 void OrbelleApp::handle_surrender() {
-    const int asked_in = quiz_id;
-    if (!services.ask(QStringLiteral("Surrender"), QStringLiteral("Save score and quit?"))) return;
-    // The countdown went on behind the box; the quiz may have ended meanwhile.
-    if (asked_in != quiz_id || !quiz_running) return;
-    is_surrendered = true;
-    show_final_results();
+    if (!quiz) return;
+    // The countdown goes on behind the box, and the quiz may have ended by
+    // the time the answer comes: then the "yes" does nothing.
+    const auto give_up = quiz->later([this] {
+        is_surrendered = true;
+        show_final_results();
+    });
+    if (services.ask(QStringLiteral("Surrender"), QStringLiteral("Save score and quit?"))) {
+        give_up();
+    }
 }
 
 void OrbelleApp::build_question_screen(const QList<int>& options, const QString& question) {
@@ -215,4 +218,10 @@ void OrbelleApp::show_feedback(bool correct) {
     // Shown now rather than when the layout gets round to it, so the
     // announcement comes with the judging.
     feedback->show();
+}
+
+void OrbelleApp::on_beat(int ms, std::function<void()> body) {
+    const qint64 wait = quiz->next_beat(ms, services.steady_ms());
+    services.after(static_cast<int>(wait),
+                   quiz->later([this, body = std::move(body)] { guarded(body); }));
 }

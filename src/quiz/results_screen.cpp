@@ -3,6 +3,7 @@
 #include "app/layout.h"
 #include "app/orbelle_app.h"
 #include "quiz/difficulty.h"
+#include "quiz/quiz_life.h"
 #include "quiz/time_stamps.h"
 
 #include <QCoreApplication>
@@ -29,8 +30,7 @@ QString described(const ScoreRecord& record) {
 void OrbelleApp::show_final_results() {
     // Reached from the 50th feedback pause and from a confirmed surrender;
     // whichever comes first ends the quiz, and only that one stores it.
-    if (!quiz_running) return;
-    quiz_running = false;
+    if (!quiz || !quiz->end()) return;
     timer_active = false;
     can_answer = false;
     clear_ui();

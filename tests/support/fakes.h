@@ -5,6 +5,7 @@
 #include "app/layout.h"
 #include "app/orbelle_app.h"
 #include "app/services.h"
+#include "quiz/quiz_life.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -134,6 +135,14 @@ struct GameOnFakes {
 };
 
 // --- Reading back what a game left behind ---
+
+// Which quiz is on show or was played last: 1 for the game's first, 0 before.
+inline int quiz_number(const OrbelleApp& app) {
+    return app.quiz_life() ? app.quiz_life()->number() : 0;
+}
+inline bool quiz_running(const OrbelleApp& app) {
+    return app.quiz_life() && app.quiz_life()->running();
+}
 
 // Deletes the screens clear_ui took out of the window.
 inline void flush_deletions() {
