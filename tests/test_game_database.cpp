@@ -1,5 +1,6 @@
 // The data file on real SQLite files in a temporary folder.
 
+#include "records.h"
 #include "store/game_database.h"
 #include "store/unsaved_results.h"
 #include "support/full_disk.h"
@@ -31,10 +32,6 @@ QStringList scoreboard_columns(SQLite::Database& db) {
     SQLite::Statement info(db, "PRAGMA table_info(scoreboard)");
     while (info.executeStep()) names << QString::fromUtf8(info.getColumn(1).getText());
     return names;
-}
-
-ScoreRecord result(const QString& name, int score) {
-    return {name, 9, score, 2, "advance", "09:05", "05 Mar 2026", "FINISHED"};
 }
 
 QStringList stored_names(const QString& path) {
@@ -96,7 +93,7 @@ private slots:
     void second_start_changes_nothing() {
         const GameDatabase database(path);
         database.init_database();
-        database.add_result(result("Ali", 10));
+        database.add_result(a_result("Ali", 10));
         const QByteArray before = bytes_of(path);
         database.init_database();
         QCOMPARE(bytes_of(path), before);
@@ -154,7 +151,7 @@ private slots:
         database.init_database();
         const QList<int> scores{120, 7, 550, 33, 0, 89, 300, 45, 61, 12, 250, 99, 18, 77, 410, 5};
         for (int i = 0; i < scores.size(); ++i) {
-            database.add_result(result(QString("P%1").arg(i), scores[i]));
+            database.add_result(a_result(QString("P%1").arg(i), scores[i]));
         }
         const QList<LeaderboardRow> rows = database.leaderboard();
         QCOMPARE(rows.size(), 15);
@@ -204,7 +201,7 @@ private slots:
     void result_without_age_is_stored_as_no_value() {
         const GameDatabase database(path);
         database.init_database();
-        ScoreRecord record = result("Guest", 3);
+        ScoreRecord record = a_result("Guest", 3);
         record.age.reset();
         database.add_result(record);
         QVERIFY(std::holds_alternative<std::monostate>(database.leaderboard().first().age));
@@ -237,11 +234,11 @@ private slots:
     void locked_file_fails_without_change() {
         const GameDatabase database(path);
         database.init_database();
-        database.add_result(result("Ali", 10));
+        database.add_result(a_result("Ali", 10));
         SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
         holder.exec("BEGIN EXCLUSIVE");
         try {
-            database.add_result(result("Bo", 20));
+            database.add_result(a_result("Bo", 20));
             QFAIL("a locked file took a write");
         } catch (const StoreError& error) {
             QCOMPARE(error.extended_code() & 0xff, SQLITE_BUSY);
@@ -313,7 +310,7 @@ private slots:
                 break;
         }
         try {
-            GameDatabase(path, hooks).add_result(result("Ali", 10));
+            GameDatabase(path, hooks).add_result(a_result("Ali", 10));
             QFAIL("the write went through");
         } catch (const StoreError& error) {
             const QString sentence = QString::fromUtf8(error.what());
@@ -371,7 +368,7 @@ private slots:
                 while (ballast.write(QByteArray(chunk, 'x')) == chunk) {
                 }
             }
-            database.add_result(result("Ali", 10));
+            database.add_result(a_result("Ali", 10));
             QFAIL("a full disk took a result");
         } catch (const StoreError& error) {
             QCOMPARE(error.extended_code() & 0xff, code);
@@ -387,13 +384,13 @@ private slots:
                                                ++prepared_again;
                                            }});
         database.init_database();
-        database.add_result(result("Ali", 10));
+        database.add_result(a_result("Ali", 10));
         QCOMPARE(prepared_again, 0);
 
         QVERIFY(QFile::remove(path));
         QVERIFY(database.leaderboard().isEmpty());
         QCOMPARE(prepared_again, 1);
-        database.add_result(result("Bo", 20));
+        database.add_result(a_result("Bo", 20));
         QCOMPARE(database.add_player("Bo", 8, "Darjah 2"), GameDatabase::AddPlayer::added);
         QCOMPARE(prepared_again, 1);
         QCOMPARE(stored_names(path), QStringList{"Bo"});
@@ -411,13 +408,13 @@ private slots:
         UnsavedResults unsaved;
         SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
         holder.exec("BEGIN IMMEDIATE");
-        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, result("First", 10)));
-        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, result("Second", 5)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result("First", 10)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result("Second", 5)));
         QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store_waiting(database));
         QCOMPARE(unsaved.waiting().size(), 2);
         holder.exec("ROLLBACK");
 
-        unsaved.store(database, result("Third", 7));
+        unsaved.store(database, a_result("Third", 7));
         QVERIFY(unsaved.empty());
         unsaved.store_waiting(database);
         QCOMPARE(stored_names(path), QStringList({"First", "Second", "Third"}));
@@ -430,7 +427,7 @@ private slots:
         fill_to_the_brim(path);
         const GameDatabase full(path, {no_room_to_grow, {}});
         QList<ScoreRecord> records;
-        for (int i = 0; i < 3; ++i) records << result(QString("P%1").arg(i), i);
+        for (int i = 0; i < 3; ++i) records << a_result(QString("P%1").arg(i), i);
         try {
             full.add_results(records);
             QFAIL("a full disk took the results");

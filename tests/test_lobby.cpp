@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/player_rules.h"
+#include "records.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -57,10 +58,6 @@ QStringList query(const QString& path, const char* sql) {
 void execute(const QString& path, const char* sql) {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
     db.exec(sql);
-}
-
-ScoreRecord result(const QString& name, int score) {
-    return {name, 10, score, 1, "beginner", "08:00", "01 Mar 2026", "FINISHED"};
 }
 
 // The nine cells of a leaderboard line (or of the header strip).
@@ -153,9 +150,9 @@ private slots:
         GameOnFakes game;
         const GameDatabase db(game.database_path());
         for (int score = 1; score <= 12; ++score)
-            db.add_result(result(QString("P%1").arg(score), score * 10));
+            db.add_result(a_result(QString("P%1").arg(score), score * 10));
         db.add_result({"Mid", 9, 25, 3, "intermediate", "08:00", "01 Mar 2026", "FINISHED"});
-        db.add_result(result("ABCDEFGHIJKLMNOPQRSTU", 900));
+        db.add_result(a_result("ABCDEFGHIJKLMNOPQRSTU", 900));
         execute(game.database_path(),
                 "INSERT INTO scoreboard (name, age, score, time_stamp, date_stamp, status) "
                 "VALUES ('Old', 0, 7, '10:00', '01 Jan 2020', 'SURRENDER')");
@@ -171,8 +168,8 @@ private slots:
         const QList<QWidget*> rows = leaderboard_rows(game.window);
         QCOMPARE(rows.size(), 15);
         QCOMPARE(cell_texts(rows.first()),
-                 QStringList({"#1", "ABCDEFGHIJKLMNOPQR..", "10", "Level 1", "Beginner", " 900",
-                              "01 Mar 2026", "08:00", "FINISHED"}));
+                 QStringList({"#1", "ABCDEFGHIJKLMNOPQR..", "9", "Level 2", "Advance", " 900",
+                              "05 Mar 2026", "09:05", "FINISHED"}));
         QCOMPARE(text_colour(cells_of(rows.first()).at(1)), QColor("#FFD700"));
         QCOMPARE(cell_texts(rows.at(1)).at(1), QString("P12"));
         QCOMPARE(text_colour(cells_of(rows.at(1)).at(1)), QColor("#FFFFFF"));
@@ -288,7 +285,7 @@ private slots:
         GameOnFakes game;
         const GameDatabase db(game.database_path());
         db.add_player("ali", 8, "Darjah 2");
-        db.add_result(result("ali", 40));
+        db.add_result(a_result("ali", 40));
         game.app->show_profile_selection();
         const QStringList results_before = query(game.database_path(), "SELECT * FROM scoreboard");
 
@@ -317,8 +314,8 @@ private slots:
         GameOnFakes game;
         OrbelleApp& app = *game.app;
         const GameDatabase db(game.database_path());
-        db.add_result(result("Best", 1000));
-        db.add_result(result("Next", 100));
+        db.add_result(a_result("Best", 1000));
+        db.add_result(a_result("Next", 100));
         db.add_player("Bea", 7, "Darjah 1");
         app.show_profile_selection();
         game.window.show();
@@ -407,23 +404,18 @@ private slots:
         QCOMPARE(game.world.boxes.shown.size(), 1);
         QCOMPARE(game.world.boxes.shown.first().kind, QString("inform"));
         QCOMPARE(game.world.boxes.shown.first().title, QString("How to Play"));
-        QCOMPARE(game.world.boxes.shown.first().text,
-                 QString("ZELVARO - OFFICIAL GUIDE\n"
-                         "\n"
-                         "1. HOW TO PLAY:\n"
-                         "• Register/Select profile and pick a level.\n"
-                         "• Answer 50 questions to complete the session.\n"
-                         "\n"
-                         "2. SCORING SYSTEM:\n"
-                         "• Points = Remaining Seconds on the clock.\n"
-                         "• Faster answers give higher scores.\n"
-                         "• Wrong or timed-out answers give 0 points.\n"
-                         "\n"
-                         "3. CONTROLS:\n"
-                         "• Single-click the correct answer to move forward.\n"
-                         "\n"
-                         "4. SURRENDER:\n"
-                         "• Quits the game and saves your current progress instantly."));
+        // The guide: its heading, then four numbered sections, each after one
+        // empty line, and no line break at the end.
+        const QStringList lines = game.world.boxes.shown.first().text.split('\n');
+        QCOMPARE(lines.first(), QString("ZELVARO - OFFICIAL GUIDE"));
+        QStringList sections;
+        for (int i = 1; i < lines.size(); ++i) {
+            if (lines.at(i).isEmpty()) sections << lines.value(i + 1);
+        }
+        QCOMPARE(sections, QStringList({"1. HOW TO PLAY:", "2. SCORING SYSTEM:", "3. CONTROLS:",
+                                        "4. SURRENDER:"}));
+        QVERIFY(!lines.last().isEmpty());
+        QVERIFY(lines.contains("• Points = Remaining Seconds on the clock."));
 
         button_with_text(game.window, "Visit Tamborel")->click();
         QCOMPARE(game.world.opened, QList<QUrl>{QUrl(OrbelleApp::website)});

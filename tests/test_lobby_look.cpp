@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/player_rules.h"
+#include "records.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,11 +43,6 @@ QImage box_image(QMessageBox::Icon icon, const Box& box) {
     return real.grab().toImage();
 }
 
-ScoreRecord result(const QString& name, qint64 age, int score, int level, const QString& key,
-                   const QString& status) {
-    return {name, age, score, level, key, "14:32", "04 Mar 2026", status};
-}
-
 }  // namespace
 
 class LobbyLookTest : public QObject {
@@ -72,14 +68,14 @@ private slots:
     void full_home_screen() {
         GameOnFakes game;
         const GameDatabase db(game.database_path());
-        db.add_result(result("Muhammad Haziq Iskandar", 11, 550, 4, "advance", "FINISHED"));
-        db.add_result(result("Siti", 8, 7, 1, "beginner", "SURRENDER"));
+        db.add_result(a_result("Muhammad Haziq Iskandar", 550, 4, "advance", "FINISHED", 11));
+        db.add_result(a_result("Siti", 7, 1, "beginner", "SURRENDER", 8));
         const QStringList names{"Aisyah", "Wei Jie", "Arjun", "Nurul", "Amir", "Mei Ling",
                                 "Farah",  "Daniel",  "Kavya", "Hakim", "Zara", "Irfan"};
         for (int i = 0; i < names.size(); ++i) {
-            db.add_result(result(names.at(i), 7 + i % 6, 480 - i * 35, 1 + i % 4,
-                                 QStringList{"beginner", "intermediate", "advance"}.at(i % 3),
-                                 i % 5 == 4 ? "SURRENDER" : "FINISHED"));
+            db.add_result(a_result(names.at(i), 480 - i * 35, 1 + i % 4,
+                                   QStringList{"beginner", "intermediate", "advance"}.at(i % 3),
+                                   i % 5 == 4 ? "SURRENDER" : "FINISHED", 7 + i % 6));
         }
         {
             SQLite::Database raw(game.database_path().toStdString(), SQLite::OPEN_READWRITE);

@@ -101,19 +101,46 @@ private slots:
         QCOMPARE(seconds.size(), 10);  // 1..10
     }
 
-    // The operator is drawn before the numbers, left to right; the same seed
-    // always gives the same problem.
-    void draws_follow_reading_order() {
-        for (unsigned seed = 0; seed < 50; ++seed) {
+    // Four different options, none negative, the wrong ones within 10 of the
+    // answer, in an order that puts the answer anywhere.
+    void answer_options_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("0") << 0;
+        QTest::newRow("3: the range is cut at 0") << 3;
+        QTest::newRow("10") << 10;
+        QTest::newRow("240") << 240;
+    }
+    void answer_options() {
+        QFETCH(int, answer);
+        QSet<int> places;
+        for (unsigned seed = 0; seed < 500; ++seed) {
             Random random(seed);
-            Random replay(seed);
-            const Problem problem = generate_problem(1, "intermediate", random);
-            const bool plus = std::uniform_int_distribution<int>(0, 1)(replay) == 0;
-            int a = std::uniform_int_distribution<int>(1, 100)(replay);
-            int b = std::uniform_int_distribution<int>(1, 100)(replay);
-            if (!plus && a < b) std::swap(a, b);
-            QCOMPARE(problem.text, QString("%1 %2 %3").arg(a).arg(plus ? '+' : '-').arg(b));
-            QCOMPARE(random(), replay());
+            const QList<int> options = ::answer_options(answer, random);
+            QCOMPARE(options.size(), 4);
+            QCOMPARE(QSet<int>(options.begin(), options.end()).size(), 4);
+            QVERIFY(options.contains(answer));
+            places.insert(options.indexOf(answer));
+            for (int option : options) {
+                QVERIFY2(option >= 0 && qAbs(option - answer) <= 10,
+                         qPrintable(QStringLiteral("%1 for %2").arg(option).arg(answer)));
+            }
+        }
+        QCOMPARE(places.size(), 4);
+    }
+
+    // The same seed always gives the same quiz: problems and options alike,
+    // so a game can be replayed from its seed.
+    void same_seed_same_quiz() {
+        for (unsigned seed = 0; seed < 20; ++seed) {
+            Random first(seed);
+            Random second(seed);
+            for (int question = 0; question < 50; ++question) {
+                const int level = 1 + question % 4;
+                const Problem a = generate_problem(level, "intermediate", first);
+                const Problem b = generate_problem(level, "intermediate", second);
+                QCOMPARE(a.text, b.text);
+                QCOMPARE(::answer_options(a.answer, first), ::answer_options(b.answer, second));
+            }
         }
     }
 

@@ -245,33 +245,6 @@ private slots:
         QCOMPARE(timer_text(), QStringLiteral("9s"));
     }
 
-    // Four different options, none negative, the wrong ones within 10 of the
-    // answer, in an order that puts the answer anywhere.
-    void answer_options_data() {
-        QTest::addColumn<int>("answer");
-        QTest::newRow("0") << 0;
-        QTest::newRow("3: the range is cut at 0") << 3;
-        QTest::newRow("10") << 10;
-        QTest::newRow("240") << 240;
-    }
-    void answer_options() {
-        QFETCH(int, answer);
-        QSet<int> places;
-        for (unsigned seed = 0; seed < 500; ++seed) {
-            Random random(seed);
-            const QList<int> options = ::answer_options(answer, random);
-            QCOMPARE(options.size(), 4);
-            QCOMPARE(QSet<int>(options.begin(), options.end()).size(), 4);
-            QVERIFY(options.contains(answer));
-            places.insert(options.indexOf(answer));
-            for (int option : options) {
-                QVERIFY2(option >= 0 && qAbs(option - answer) <= 10,
-                         qPrintable(QStringLiteral("%1 for %2").arg(option).arg(answer)));
-            }
-        }
-        QCOMPARE(places.size(), 4);
-    }
-
     // The quiz ends one second after the 50th question is judged, stores one
     // FINISHED row stamped with the end of the quiz, and nothing more.
     void fifty_questions_then_results() {

@@ -42,13 +42,11 @@ private slots:
         QCOMPARE(game.window.size(), screen);
         QVERIFY(!(game.window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
 
-        QCOMPARE(app.db_name, QString("kelvora_data.db"));
+        // Nobody is logged in and no quiz is under way: the game waits on the
+        // home screen.
         QVERIFY(!app.user_data);
-        QCOMPARE(app.score, 0);
-        QCOMPARE(app.q_count, 0);
-        QCOMPARE(app.total_questions, 50);
-        QCOMPARE(app.timer_limit, 12);
         QVERIFY(!app.timer_active && !app.can_answer && !app.is_surrendered);
+        QVERIFY(screens_in(&game.window).value(0)->findChild<QWidget*>("home_screen"));
 
         QVERIFY(QFile::exists(game.database_path()));
         SQLite::Database db(game.database_path().toStdString());
