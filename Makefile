@@ -55,7 +55,6 @@ budgets: build-release
 
 bench: build-release
 	$(XRUN) ./build/release/bench/bench_budgets
-	$(XRUN) ./build/release/bench/bench_startup
 	$(XRUN) ./build/release/bench/bench_countdown
 
 # The formatting of every C++ file, and clang-tidy's bugprone and performance
