@@ -491,6 +491,7 @@ private slots:
 
     // Pictures of the question and results screens, to be looked at.
     void screenshots() {
+        ONLY_WHEN_LOOKING();
         game->window.resize(1920, 1080);
         const auto save = [&](const QString& name) {
             screens_in(&game->window);

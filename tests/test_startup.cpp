@@ -141,6 +141,7 @@ private slots:
     }
 
     void start_window_renders() {
+        ONLY_WHEN_LOOKING();
         GameOnFakes game;
         game.window.resize(1920, 1080);
         game.window.show();

@@ -195,6 +195,13 @@ inline bool shows(const QString& shown, const QString& whole) {
     return shown.endsWith(ellipsis) && line.startsWith(shown.chopped(1));
 }
 
+// A test function that exists to render pictures for a person to look at runs
+// only in its own ctest entry, labelled "look" (which sets ZELVARO_LOOK), so a
+// pass of the ordinary run is never read as a check of how a screen looks.
+#define ONLY_WHEN_LOOKING()                         \
+    if (!qEnvironmentVariableIsSet("ZELVARO_LOOK")) \
+    QSKIP("renders pictures; run with: ctest -L look")
+
 // Where a test saves a screenshot: $ZELVARO_SCREENSHOTS (made if missing), or
 // the temporary folder.
 inline QString screenshot_path(const QString& name) {
