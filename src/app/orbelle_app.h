@@ -76,7 +76,7 @@ public:
     // while the keyboard focus is inside `focus_row` (the row `widget` heads).
     void create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row = nullptr);
 
-    // --- Closing (app) ---
+    // --- Closing (quiz/, with the recording of results) ---
     // Runs when the window is asked to close, before it goes: one last attempt
     // to store the results still waiting; those that stay unsaved are named in
     // an "Error" box. Asks nothing, so the window always closes.
