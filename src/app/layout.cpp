@@ -310,6 +310,17 @@ QString tooltip_for(const QString& text) {
     return QStringLiteral("<qt>") + one_line(shown).toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
+void show_within(QLabel* label, const QString& text, int width) {
+    const QMargins margins = label->contentsMargins();
+    const QString line = one_line(text);
+    const QString shown = fitted(line, label->font(), width - margins.left() - margins.right());
+    label->setText(shown);
+    if (shown != line) {
+        label->setAccessibleName(text);
+        label->setToolTip(tooltip_for(text));
+    }
+}
+
 FittedLabel::FittedLabel(const QString& text) : whole(text) {
     setTextFormat(Qt::PlainText);
     setAccessibleName(text);
@@ -436,39 +447,37 @@ QLineEdit* input(const QString& placeholder, const QFont& font, int height) {
     return result;
 }
 
-QScrollArea* scrolling(int height) {
+namespace {
+
+// A scroll area that draws nothing of its own around `content`: no frame, no
+// background (the frame around shows through; setWidget turns filling on),
+// scroll bars in the theme's style, and no keyboard focus (the controls inside
+// are the Tab stops; the mouse wheel still scrolls it).
+QScrollArea* see_through(QWidget* content) {
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFrameShape(QFrame::NoFrame);
-    area->setFixedHeight(height);
-    // The buttons inside are Tab stops; the area itself has nothing to do
-    // with the keyboard focus (the mouse wheel still scrolls it).
     area->setFocusPolicy(Qt::NoFocus);
-    auto* content = new QWidget;
     area->setWidget(content);
-    // Transparent: the frame around shows through (setWidget turns filling on).
     content->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     area->verticalScrollBar()->setStyleSheet(theme::scroll_bar_style());
+    area->horizontalScrollBar()->setStyleSheet(theme::scroll_bar_style());
+    return area;
+}
+
+}  // namespace
+
+QScrollArea* scrolling(int height) {
+    auto* area = see_through(new QWidget);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFixedHeight(height);
     return area;
 }
 
 QScrollArea* screen_view(QWidget* screen) {
-    auto* view = new QScrollArea;
+    auto* view = see_through(screen);
     view->setObjectName(QStringLiteral("screen_view"));
-    view->setWidgetResizable(true);
-    view->setFrameShape(QFrame::NoFrame);
-    // Only the controls on the screen take the keyboard focus; the view
-    // scrolls to whichever one has it.
-    view->setFocusPolicy(Qt::NoFocus);
-    view->setWidget(screen);
-    // Transparent, like a bare screen: the window's own colour shows through
-    // (setWidget turns filling on).
-    screen->setAutoFillBackground(false);
-    view->viewport()->setAutoFillBackground(false);
-    view->verticalScrollBar()->setStyleSheet(theme::scroll_bar_style());
-    view->horizontalScrollBar()->setStyleSheet(theme::scroll_bar_style());
     return view;
 }
 

@@ -80,17 +80,8 @@ BoardLine result_cells(int rank, const LeaderboardRow& row) {
         const LeaderboardCell& cell = texts.at(column);
         const QFont font = theme::font(Family::courier, 14,
                                        theme::typed | (cell.bold ? theme::bold : theme::regular));
-        QLabel* label = board_cell(column, layout::label({}, font, cell.colour));
-        const QMargins margins = label->contentsMargins();
-        const QString line = layout::one_line(cell.text);
-        const QString shown =
-            layout::fitted(line, font, widest_cell(column) - margins.left() - margins.right());
-        label->setText(shown);
-        if (shown != line) {
-            label->setAccessibleName(cell.text);
-            label->setToolTip(layout::tooltip_for(cell.text));
-        }
-        cells[column] = label;
+        cells[column] = board_cell(column, layout::label({}, font, cell.colour));
+        layout::show_within(cells[column], cell.text, widest_cell(column));
     }
     return cells;
 }

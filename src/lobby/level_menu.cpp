@@ -125,11 +125,8 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* f
         popup->setAttribute(Qt::WA_ShowWithoutActivating);
         auto* box = new QVBoxLayout(popup);
         box->setContentsMargins(0, 0, 0, 0);
-        auto* words = new QLabel;
-        words->setTextFormat(Qt::PlainText);
-        words->setText(text);
+        auto* words = layout::label(text, theme::font(Family::helvetica, 10));
         words->setObjectName(QStringLiteral("tooltip_text"));
-        words->setFont(theme::font(Family::helvetica, 10));
         words->setStyleSheet(QStringLiteral(
             "QLabel { background-color: #ffffe0; color: black; border: 1px solid black; }"));
         box->addWidget(words);
