@@ -17,6 +17,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace layout {
 
@@ -375,7 +376,11 @@ FittedButton::FittedButton(const QString& caption) : whole(caption) {
 // The caption never widens the button: the look's minimum width, or whatever
 // the place gives it.
 QSize FittedButton::sizeHint() const {
-    return {minimumWidth(), QPushButton::sizeHint().height()};
+    // A fixed height needs no measuring: measuring the caption shapes it again,
+    // emoji and all, each time the button is resized.
+    const int height = minimumHeight() == maximumHeight() ? maximumHeight()
+                                                          : QPushButton::sizeHint().height();
+    return {minimumWidth(), height};
 }
 
 QSize FittedButton::minimumSizeHint() const {
@@ -405,6 +410,38 @@ void FittedButton::fit() {
 
 namespace {
 
+// The width a button's caption asks for in its style. The same captions come
+// back on every visit of a screen, and measuring one polishes the button and
+// shapes the caption; the answer depends only on what the key holds.
+int caption_width(QPushButton* button) {
+    struct Key {
+        QString caption;
+        QFont font;
+        QString style_sheet;
+        int dpi;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const {
+            return qHashMulti(0, key.caption, key.font, key.style_sheet, key.dpi);
+        }
+    };
+    constexpr qsizetype longest_remembered = 200;
+    constexpr size_t most_remembered = 1024;
+    static std::unordered_map<Key, int, KeyHash> widths;
+    // A fitted button's caption never widens it: nothing to measure or keep.
+    if (dynamic_cast<FittedButton*>(button) != nullptr ||
+        button->text().size() > longest_remembered || !button->icon().isNull()) {
+        return button->sizeHint().width();
+    }
+    Key key{button->text(), button->font(), button->styleSheet(), button->logicalDpiY()};
+    if (const auto known = widths.find(key); known != widths.end()) return known->second;
+    if (widths.size() >= most_remembered) widths.clear();
+    const int width = button->sizeHint().width();
+    widths.emplace(std::move(key), width);
+    return width;
+}
+
 void dress(QPushButton* result, const QFont& font, const ButtonLook& look) {
     result->setFont(font);
     result->setCursor(Qt::PointingHandCursor);
@@ -413,15 +450,15 @@ void dress(QPushButton* result, const QFont& font, const ButtonLook& look) {
     result->setFocusPolicy(Qt::TabFocus);
     new EnterClicks(result);
     result->setStyleSheet(theme::button_style(look.colour, look.hover, look.text_colour));
+    result->setFixedHeight(look.height);
     if (look.fixed_width) {
         result->setFixedWidth(look.width);
     } else {
         // Never narrower than its caption: a set minimum width takes the place
         // of the size hint as the least a layout may give, and a crowded row
         // would otherwise cut the caption.
-        result->setMinimumWidth(std::max(look.width, result->sizeHint().width()));
+        result->setMinimumWidth(std::max(look.width, caption_width(result)));
     }
-    result->setFixedHeight(look.height);
 }
 
 }  // namespace

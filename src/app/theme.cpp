@@ -1,5 +1,7 @@
 #include "app/theme.h"
 
+#include "app/shaped_text_style.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
@@ -86,7 +88,7 @@ const Chain& chain_for(Family family) {
 }  // namespace
 
 void apply(QApplication& application) {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new ShapedTextStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 
     QPalette palette;
     const QColor text_colour(text);

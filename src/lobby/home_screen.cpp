@@ -2,6 +2,7 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
+#include "lobby/board_line.h"
 #include "lobby/leaderboard_cells.h"
 
 #include <QGridLayout>
@@ -45,22 +46,23 @@ constexpr int column_count = int(board_columns.size());
 const QString cyan = QStringLiteral("#00D4FF");
 const QString panel_colour = QStringLiteral("#1e1e1e");
 
-// The header strip or one result line: nine cells, in column order.
-using BoardLine = std::array<QLabel*, board_columns.size()>;
+// The header strip's nine cells, in column order.
+using HeaderCells = std::array<QLabel*, board_columns.size()>;
+using ColumnWidths = std::array<int, board_columns.size()>;
 
 // A cell sits at the left edge of its column, 5 px in from the left in the
 // first column and 2 px elsewhere, 2 px from the right.
-QLabel* board_cell(int column, QLabel* cell) {
-    cell->setContentsMargins(column == 0 ? 5 : 2, 0, 2, 0);
-    return cell;
+QMargins cell_margins(int column) {
+    return {column == 0 ? 5 : 2, 0, 2, 0};
 }
 
-BoardLine header_cells() {
-    BoardLine cells{};
+HeaderCells header_cells() {
+    HeaderCells cells{};
     for (int column = 0; column < column_count; ++column) {
-        cells[column] = board_cell(
-            column, layout::label(QString::fromLatin1(board_columns[column].header),
-                                  theme::font(Family::helvetica, 15, theme::bold), cyan));
+        cells[column] =
+            layout::label(QString::fromLatin1(board_columns[column].header),
+                          theme::font(Family::helvetica, 15, theme::bold), cyan);
+        cells[column]->setContentsMargins(cell_margins(column));
     }
     return cells;
 }
@@ -73,35 +75,37 @@ int widest_cell(int column) {
     return board_columns[column].width * 3 / 2;
 }
 
-BoardLine result_cells(int rank, const LeaderboardRow& row) {
+BoardLine* result_line(int rank, const LeaderboardRow& row) {
     const QList<LeaderboardCell> texts = leaderboard_cells(rank, row);
-    BoardLine cells{};
+    QList<BoardLine::Cell> cells;
     for (int column = 0; column < column_count; ++column) {
         const LeaderboardCell& cell = texts.at(column);
-        const QFont font = theme::font(Family::courier, 14,
-                                       theme::typed | (cell.bold ? theme::bold : theme::regular));
-        cells[column] = board_cell(column, layout::label({}, font, cell.colour));
-        layout::show_within(cells[column], cell.text, widest_cell(column));
+        cells << BoardLine::Cell{
+            cell.text,
+            theme::font(Family::courier, 14,
+                        theme::typed | (cell.bold ? theme::bold : theme::regular)),
+            QColor(cell.colour), cell_margins(column), widest_cell(column)};
     }
-    return cells;
+    auto* line = new BoardLine(cells);
+    line->setObjectName(QStringLiteral("leaderboard_row"));
+    return line;
 }
 
 // The header and every line share their column widths: each column's minimum,
 // or its widest cell where a text does not fit (a long difficulty in a large
 // font), so the columns stay lined up under their headers.
-std::array<int, board_columns.size()> shared_widths(const QList<BoardLine>& lines) {
-    std::array<int, board_columns.size()> widths{};
+ColumnWidths shared_widths(const HeaderCells& header, const QList<BoardLine*>& lines) {
+    ColumnWidths widths{};
     for (int column = 0; column < column_count; ++column) {
-        widths[column] = board_columns[column].width;
-        for (const BoardLine& line : lines) {
-            widths[column] = std::max(widths[column], line[column]->sizeHint().width());
+        widths[column] = std::max(board_columns[column].width, header[column]->sizeHint().width());
+        for (const BoardLine* line : lines) {
+            widths[column] = std::max(widths[column], line->cells().at(column).hint.width());
         }
     }
     return widths;
 }
 
-void grid_cells(QWidget* host, const BoardLine& cells,
-                const std::array<int, board_columns.size()>& widths) {
+void grid_cells(QWidget* host, const HeaderCells& cells, const ColumnWidths& widths) {
     auto* grid = new QGridLayout(host);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -173,21 +177,22 @@ void OrbelleApp::show_profile_selection() {
         layout::label(QStringLiteral("🏆 LEADERBOARD 🏆"),
                       theme::font(Family::helvetica, 22, theme::bold), QStringLiteral("#FFD700")),
         Place::centred, 0, {10, 5});
-    QList<BoardLine> lines{header_cells()};
-    for (int i = 0; i < board.size(); ++i) lines << result_cells(i + 1, board.at(i));
-    const auto widths = shared_widths(lines);
+    const HeaderCells header_texts = header_cells();
+    QList<BoardLine*> lines;
+    for (int i = 0; i < board.size(); ++i) lines << result_line(i + 1, board.at(i));
+    const ColumnWidths widths = shared_widths(header_texts, lines);
 
     auto* header_strip =
         board_column.add(new Frame(QStringLiteral("#1a1a1a")), Place::across, 15, {5, 0});
     header_strip->setObjectName(QStringLiteral("leaderboard_header"));
-    grid_cells(header_strip, lines.first(), widths);
+    grid_cells(header_strip, header_texts, widths);
     auto* rows = board_column.add(layout::scrolling(200), Place::across, 15, 8);
     rows->setObjectName(QStringLiteral("leaderboard_rows"));
     Column row_column(rows->widget());
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        auto* line = row_column.add(new Frame, Place::across, 0, 2);
-        line->setObjectName(QStringLiteral("leaderboard_row"));
-        grid_cells(line, lines.at(i), widths);
+    const QList<int> line_widths(widths.cbegin(), widths.cend());
+    for (BoardLine* line : lines) {
+        line->set_column_widths(line_widths);
+        row_column.add(line, Place::across, 0, 2);
     }
 
     // Profiles on the left, the new-player form on the right.

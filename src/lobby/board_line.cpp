@@ -1,0 +1,240 @@
+#include "lobby/board_line.h"
+
+#include "app/layout.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHash>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QStyle>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+struct HintKey {
+    QString text;
+    QFont font;
+    QMargins margins;
+    int dpi;
+    bool operator==(const HintKey&) const = default;
+};
+size_t qHash(const HintKey& key, size_t seed) {
+    return qHashMulti(seed, key.text, key.font, key.margins.left(), key.margins.top(),
+                      key.margins.right(), key.margins.bottom(), key.dpi);
+}
+
+Qt::LayoutDirection direction_of(const QString& text) {
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// The size a plain, one-line label of `text` in `font` with `margins` asks
+// for on `widget`, measured as QLabel measures it, and remembered: the same
+// cells come back on every visit of the home screen.
+QSize label_hint(const QString& text, const QFont& font, const QMargins& margins,
+                 const QWidget* widget) {
+    constexpr qsizetype most_remembered = 4096;
+    static QHash<HintKey, QSize> measured;
+    const HintKey key{text, font, margins, widget->logicalDpiY()};
+    if (const auto known = measured.constFind(key); known != measured.cend()) return *known;
+    if (measured.size() >= most_remembered) measured.clear();
+    const int flags =
+        QStyle::visualAlignment(direction_of(text), Qt::AlignLeft | Qt::AlignVCenter) &
+        ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const int room = 2000 - margins.left() - margins.right();
+    const QRect bounds = QFontMetrics(font, widget).boundingRect(0, 0, room, 2000, flags, text);
+    const QSize hint(bounds.width() + margins.left() + margins.right(),
+                     bounds.height() + margins.top() + margins.bottom());
+    return *measured.insert(key, hint);
+}
+
+// A cell, read by a screen reader as the label it looks like.
+class CellInterface : public QAccessibleInterface {
+public:
+    CellInterface(BoardLine* line, int column) : line(line), column(column) {}
+
+    bool isValid() const override { return !line.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return line ? line->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(line.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && line ? line->spoken(column) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!line) return {};
+        const QRect place = line->cell_rect(column);
+        return {line->mapToGlobal(place.topLeft()), place.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = !line || !line->isVisible();
+        state.readOnly = true;
+        return state;
+    }
+
+private:
+    QPointer<BoardLine> line;
+    int column;
+};
+
+// A line, whose children are its cells.
+class LineInterface : public QAccessibleWidget {
+public:
+    explicit LineInterface(BoardLine* line) : QAccessibleWidget(line) {}
+    ~LineInterface() override {
+        for (const QAccessible::Id id : std::as_const(ids)) {
+            if (id != 0) QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    int childCount() const override { return int(line()->cells().size()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        ids.resize(childCount());
+        if (ids.at(index) == 0) {
+            ids[index] = QAccessible::registerAccessibleInterface(new CellInterface(line(), index));
+        }
+        return QAccessible::accessibleInterface(ids.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int index = 0; index < ids.size(); ++index) {
+            if (ids.at(index) != 0 && QAccessible::accessibleInterface(ids.at(index)) == child) {
+                return index;
+            }
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint point = line()->mapFromGlobal(QPoint(x, y));
+        for (int index = 0; index < childCount(); ++index) {
+            if (line()->cell_rect(index).contains(point)) return child(index);
+        }
+        return nullptr;
+    }
+
+private:
+    BoardLine* line() const { return static_cast<BoardLine*>(widget()); }
+    mutable QList<QAccessible::Id> ids;
+};
+
+QAccessibleInterface* line_interface(const QString&, QObject* object) {
+    if (auto* line = dynamic_cast<BoardLine*>(object)) return new LineInterface(line);
+    return nullptr;
+}
+
+}  // namespace
+
+BoardLine::BoardLine(const QList<Cell>& cells) {
+    static const bool readable = [] {
+        QAccessible::installFactory(line_interface);
+        return true;
+    }();
+    Q_UNUSED(readable);
+    for (const Cell& cell : cells) {
+        Shown cell_shown;
+        cell_shown.whole = cell.text;
+        cell_shown.font = cell.font.resolve(font());
+        cell_shown.colour = cell.colour;
+        cell_shown.margins = cell.margins;
+        const QString line = layout::one_line(cell.text);
+        cell_shown.text = layout::fitted(line, cell_shown.font,
+                                         cell.widest - cell.margins.left() - cell.margins.right());
+        cell_shown.shortened = cell_shown.text != line;
+        cell_shown.hint = label_hint(cell_shown.text, cell_shown.font, cell.margins, this);
+        line_height = std::max(line_height, cell_shown.hint.height());
+        shown << cell_shown;
+        widths << cell_shown.hint.width();
+    }
+}
+
+void BoardLine::set_column_widths(const QList<int>& column_widths) {
+    widths = column_widths;
+    updateGeometry();
+    update();
+}
+
+QRect BoardLine::cell_rect(int column) const {
+    int left = 0;
+    for (int before = 0; before < column; ++before) left += widths.at(before);
+    const QSize hint = shown.at(column).hint;
+    // As a layout places a widget at its own size, at the left of its column
+    // and in the middle of the line's height.
+    const int cell_width = std::min(widths.at(column), hint.width());
+    const int cell_height = std::min(height(), hint.height());
+    return {left, (height() - cell_height) / 2, cell_width, cell_height};
+}
+
+QString BoardLine::spoken(int column) const {
+    const Shown& cell = shown.at(column);
+    return cell.shortened ? cell.whole : cell.text;
+}
+
+int BoardLine::column_at(QPoint point) const {
+    for (int column = 0; column < shown.size(); ++column) {
+        if (cell_rect(column).contains(point)) return column;
+    }
+    return -1;
+}
+
+QSize BoardLine::sizeHint() const {
+    int width = 0;
+    for (const int column_width : widths) width += column_width;
+    return {width, line_height};
+}
+
+QSize BoardLine::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void BoardLine::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    for (int column = 0; column < shown.size(); ++column) {
+        const QRect place = cell_rect(column);
+        if (!event->rect().intersects(place)) continue;
+        const Shown& cell = shown.at(column);
+        // Drawn as a label there draws its text: within its own rectangle, in
+        // its font and colour, aligned by the direction of its text.
+        painter.setClipRect(place);
+        painter.setFont(cell.font);
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, cell.colour);
+        const Qt::LayoutDirection direction = direction_of(cell.text);
+        const int flags =
+            QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter) |
+            (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        style()->drawItemText(&painter, place.marginsRemoved(cell.margins), flags, colours,
+                              isEnabled(), cell.text, QPalette::WindowText);
+    }
+}
+
+bool BoardLine::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int column = column_at(help->pos());
+    if (column >= 0 && shown.at(column).shortened) {
+        QToolTip::showText(help->globalPos(), layout::tooltip_for(shown.at(column).whole), this,
+                           cell_rect(column));
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
