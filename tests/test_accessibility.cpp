@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <functional>
+
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -174,6 +176,36 @@ private slots:
             }
             QCOMPARE(answers, 4);
         }
+    }
+
+    // The leaderboard is read from the window down, as labels were: each
+    // line's cells are static text, named as they show, in column order, at
+    // the place they are drawn.
+    void leaderboard_cells_are_read_as_text() {
+        go_to("home");
+        QList<QAccessibleInterface*> lines;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node == nullptr) return;
+            if (node->object() && node->object()->objectName() == "leaderboard_row") lines << node;
+            for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(&game->window));
+        QCOMPARE(lines.size(), 1);
+        QAccessibleInterface* line = lines.first();
+        QStringList read;
+        for (int i = 0; i < line->childCount(); ++i) {
+            QAccessibleInterface* cell = line->child(i);
+            QCOMPARE(cell->role(), QAccessible::StaticText);
+            QCOMPARE(cell->parent(), line);
+            QCOMPARE(line->indexOfChild(cell), i);
+            QVERIFY(line->rect().contains(cell->rect()));
+            QCOMPARE(line->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+            read << cell->text(QAccessible::Name);
+        }
+        QCOMPARE(read.size(), 9);
+        QCOMPARE(read.first(), QString("#1"));
+        QCOMPARE(read.at(1), QString("Ali"));
+        QCOMPARE(read.last(), QString("SURRENDER"));
     }
 
     // One announcement per question and per judgement (a pick or a

@@ -3,6 +3,7 @@
 
 #include "app/theme.h"
 #include "fakes.h"
+#include "lobby/board_line.h"
 #include "lobby/player_rules.h"
 #include "records.h"
 
@@ -60,7 +61,7 @@ void execute(const QString& path, const char* sql) {
     db.exec(sql);
 }
 
-// The nine cells of a leaderboard line (or of the header strip).
+// The nine labels of the leaderboard's header strip.
 QList<QLabel*> cells_of(QWidget* line) {
     auto* grid = qobject_cast<QGridLayout*>(line->layout());
     QList<QLabel*> cells;
@@ -70,14 +71,18 @@ QList<QLabel*> cells_of(QWidget* line) {
     return cells;
 }
 
-QColor text_colour(QLabel* label) {
-    return label->palette().color(QPalette::WindowText);
+// The cells of a result line, as drawn.
+const QList<BoardLine::Shown>& shown_cells(QWidget* line) {
+    return static_cast<BoardLine*>(line)->cells();
 }
 
+// A result line's cells as a screen reader reads them, each checked against
+// what the line draws: every cell is read as it shows.
 QStringList cell_texts(QWidget* line) {
-    QStringList texts;
-    for (const QLabel* cell : cells_of(line)) texts << cell->text();
-    return texts;
+    const QStringList spoken = spoken_parts(line);
+    QStringList shown;
+    for (const BoardLine::Shown& cell : shown_cells(line)) shown << cell.text;
+    return spoken == shown ? spoken : QStringList{"read:"} + spoken + QStringList{"shown:"} + shown;
 }
 
 QList<QWidget*> leaderboard_rows(QWidget& window) {
@@ -170,13 +175,13 @@ private slots:
         QCOMPARE(cell_texts(rows.first()),
                  QStringList({"#1", "ABCDEFGHIJKLMNOPQR..", "9", "Level 2", "Advance", " 900",
                               "05 Mar 2026", "09:05", "FINISHED"}));
-        QCOMPARE(text_colour(cells_of(rows.first()).at(1)), QColor("#FFD700"));
+        QCOMPARE(shown_cells(rows.first()).at(1).colour, QColor("#FFD700"));
         QCOMPARE(cell_texts(rows.at(1)).at(1), QString("P12"));
-        QCOMPARE(text_colour(cells_of(rows.at(1)).at(1)), QColor("#FFFFFF"));
+        QCOMPARE(shown_cells(rows.at(1)).at(1).colour, QColor("#FFFFFF"));
         QCOMPARE(cell_texts(rows.last()), QStringList({"#15", "Old", "-", "-", "-", "   7",
                                                        "01 Jan 2020", "10:00", "SURRENDER"}));
-        QVERIFY(cells_of(rows.first()).at(0)->font().bold());
-        QVERIFY(!cells_of(rows.first()).at(1)->font().bold());
+        QVERIFY(shown_cells(rows.first()).at(0).font.bold());
+        QVERIFY(!shown_cells(rows.first()).at(1).font.bold());
 
         // Columns keep their minimum widths where the texts fit; a wider text
         // ("Intermediate") widens its column in the header and every line alike.
@@ -192,7 +197,8 @@ private slots:
         }
         for (int column = 0; column < 9; ++column) {
             for (QWidget* row : rows) {
-                QCOMPARE(cells_of(row).at(column)->mapTo(&game.window, QPoint()).x(),
+                const QRect cell = static_cast<BoardLine*>(row)->cell_rect(column);
+                QCOMPARE(row->mapTo(&game.window, cell.topLeft()).x(),
                          header.at(column)->mapTo(&game.window, QPoint()).x());
             }
         }

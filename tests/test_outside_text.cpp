@@ -3,6 +3,7 @@
 // wider than its place, on every screen that shows it.
 
 #include "app/theme.h"
+#include "lobby/board_line.h"
 #include "fakes.h"
 
 #include <QAbstractButton>
@@ -12,9 +13,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -34,6 +41,11 @@ void check_screen(QWidget& window) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QVERIFY2(!label->text().contains('\n'), qPrintable(label->text().left(40)));
     }
+    for (const BoardLine* line : window.findChildren<BoardLine*>()) {
+        for (const BoardLine::Shown& cell : line->cells()) {
+            QVERIFY2(!cell.text.contains('\n'), qPrintable(cell.text.left(40)));
+        }
+    }
     const QSize screen = window.screen()->size();
     QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
              qPrintable(QString("%1x%2").arg(window.width()).arg(window.height())));
@@ -51,10 +63,27 @@ void check_shows(const QWidget* widget, QString shown, const QString& whole,
     }
 }
 
-QLabel* leaderboard_cell(QWidget& window, int row, int column) {
-    const QList<QWidget*> rows = window.findChildren<QWidget*>("leaderboard_row");
-    auto* grid = qobject_cast<QGridLayout*>(rows.at(row)->layout());
-    return qobject_cast<QLabel*>(grid->itemAtPosition(0, column)->widget());
+BoardLine* leaderboard_line(QWidget& window, int row) {
+    return static_cast<BoardLine*>(window.findChildren<QWidget*>("leaderboard_row").at(row));
+}
+
+// Cell `column` of leaderboard line `row` draws `whole` on one line (or its
+// beginning and "…"), within its column; a screen reader reads all of it,
+// and a shortened cell shows all of it as its tooltip.
+void check_cell(QWidget& window, int row, int column, const QString& whole) {
+    BoardLine* line = leaderboard_line(window, row);
+    const BoardLine::Shown& cell = line->cells().at(column);
+    QVERIFY2(shows(cell.text, whole), qPrintable(cell.text.left(60) + " / " + whole.left(60)));
+    const bool shortened = cell.text != layout::one_line(whole);
+    QCOMPARE(spoken_parts(line).at(column), shortened ? whole : cell.text);
+    const QRect place = line->cell_rect(column);
+    QHelpEvent hover(QEvent::ToolTip, place.center(), line->mapToGlobal(place.center()));
+    QCoreApplication::sendEvent(line, &hover);
+    QCOMPARE(QToolTip::text(), shortened ? layout::tooltip_for(whole) : QString());
+    QToolTip::hideText();
+    // A column grows for a long text only up to half as much again as its
+    // minimum width, so every column stays under its header.
+    QVERIFY(place.width() <= 250 * 3 / 2);
 }
 
 // The leaderboard's own cut of a long name: 18 characters and "..".
@@ -118,8 +147,7 @@ private slots:
         find<QPushButton>(window, "main_menu")->click();
         check_screen(window);
 
-        QLabel* cell = leaderboard_cell(window, 0, 1);
-        check_shows(cell, cell->text(), board_name(name));
+        check_cell(window, 0, 1, board_name(name));
         auto* profile = find<QPushButton>(window, "profile");
         // "&&" shows one "&"; a lone "&" would be eaten as a shortcut marker.
         QString caption = profile->text();
@@ -174,11 +202,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&game.window));
 
         check_screen(game.window);
-        QLabel* label = leaderboard_cell(game.window, 0, cell);
-        check_shows(label, label->text(), shown);
-        // A column grows for a long text only up to half as much again as its
-        // minimum width, so every column stays under its header.
-        QVERIFY(label->width() <= 250 * 3 / 2);
+        check_cell(game.window, 0, cell, shown);
     }
 
     // An emoji in a name is drawn in colour wherever the name shows, as the
@@ -195,8 +219,8 @@ private slots:
         game.app->show_profile_selection();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const auto yellow_in = [](QWidget* widget) {
-            const QImage image = widget->grab().toImage();
+        const auto yellow_in = [](QWidget* widget, QRect part = QRect(QPoint(0, 0), QSize(-1, -1))) {
+            const QImage image = widget->grab(part).toImage();
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {
                     const QColor c = image.pixelColor(x, y);
@@ -205,10 +229,75 @@ private slots:
             }
             return false;
         };
-        QVERIFY(yellow_in(leaderboard_cell(window, 1, 1)));
+        QVERIFY(yellow_in(leaderboard_line(window, 1), leaderboard_line(window, 1)->cell_rect(1)));
         QVERIFY(yellow_in(find(window, "profile")));
         find<QPushButton>(window, "profile")->click();
         QVERIFY(yellow_in(find(window, "greeting")));
+    }
+
+    // A leaderboard line draws every cell where, and exactly as, a label of
+    // the same text, font, colour and margins stands in a grid of the same
+    // column widths: the line stands in for such labels pixel for pixel.
+    void line_draws_as_labels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Ali";
+        QTest::newRow("emoji") << "Zoë 😀 👩‍👩‍👧";
+        QTest::newRow("Chinese") << "李小龙";
+        QTest::newRow("right to left") << "محمد علي";
+        QTest::newRow("markup") << "<b>bold</b> & <i>x</i>";
+        QTest::newRow("shortened") << QString("Wm").repeated(150);
+    }
+    void line_draws_as_labels() {
+        QFETCH(QString, name);
+        const QFont regular = theme::font(theme::Family::courier, 14, theme::typed);
+        const QFont bold = theme::font(theme::Family::courier, 14, theme::typed | theme::bold);
+        const QList<BoardLine::Cell> cells{
+            {"#1", bold, QColor("#FFD700"), {5, 0, 2, 0}, 120},
+            {name, regular, QColor("#FFFFFF"), {2, 0, 2, 0}, 375},
+            {"FINISHED", bold, QColor("#4CAF50"), {2, 0, 2, 0}, 195},
+        };
+        const auto host = [](QWidget* content) {
+            auto* window = new QWidget;
+            window->setAutoFillBackground(true);
+            QPalette colours = window->palette();
+            colours.setColor(QPalette::Window, QColor("#0A0A0A"));
+            window->setPalette(colours);
+            auto* box = new QVBoxLayout(window);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->addWidget(content);
+            box->addStretch(1);
+            window->resize(900, 60);
+            return window;
+        };
+        auto* line = new BoardLine(cells);
+        QList<int> widths{80, 250, 130};
+        for (int column = 0; column < 3; ++column) {
+            widths[column] = std::max(widths[column], line->cells().at(column).hint.width());
+        }
+        line->set_column_widths(widths);
+        const std::unique_ptr<QWidget> painted(host(line));
+
+        auto* grid_host = new QWidget;
+        auto* grid = new QGridLayout(grid_host);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        for (int column = 0; column < 3; ++column) {
+            const BoardLine::Shown& cell = line->cells().at(column);
+            QLabel* label = layout::label(cell.text, cells.at(column).font, cell.colour.name());
+            label->setContentsMargins(cell.margins);
+            QCOMPARE(label->sizeHint(), cell.hint);
+            grid->setColumnMinimumWidth(column, widths.at(column));
+            grid->addWidget(label, 0, column, Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        grid->setColumnStretch(3, 1);
+        const std::unique_ptr<QWidget> labels(host(grid_host));
+
+        painted->show();
+        labels->show();
+        QVERIFY(QTest::qWaitForWindowExposed(painted.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(labels.get()));
+        QCOMPARE(line->geometry(), grid_host->geometry());
+        QCOMPARE(painted->grab().toImage(), labels->grab().toImage());
     }
 
     // A very long name typed into the form is shown (and painted) without harm.

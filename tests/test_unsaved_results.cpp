@@ -69,10 +69,7 @@ class UnsavedResultsTest : public QObject {
     // The texts on the leaderboard's best line.
     QStringList best_line() {
         auto* line = find("leaderboard_row");
-        QStringList texts;
-        if (!line) return texts;
-        for (QLabel* cell : line->findChildren<QLabel*>()) texts << cell->text();
-        return texts;
+        return line != nullptr ? spoken_parts(line) : QStringList();
     }
     // A picture of `box` as the real services would show it, to be looked at.
     void save_as_shown(const Box& box, const QString& name) {

@@ -135,9 +135,9 @@ private:
     mutable QList<QAccessible::Id> ids;
 };
 
-QAccessibleInterface* line_interface(const QString&, QObject* object) {
-    if (auto* line = dynamic_cast<BoardLine*>(object)) return new LineInterface(line);
-    return nullptr;
+QAccessibleInterface* line_interface(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String("BoardLine")) return nullptr;
+    return new LineInterface(static_cast<BoardLine*>(object));
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 // named by what it shows, or by the whole stored text where that is
 // shortened; a shortened cell shows the whole text as its tooltip too.
 class BoardLine : public QWidget {
+    Q_OBJECT
+
 public:
     struct Cell {
         QString text;  // as stored; any length, any characters

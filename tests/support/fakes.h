@@ -7,6 +7,8 @@
 #include "app/services.h"
 #include "quiz/quiz_life.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QList>
 #include <QScrollArea>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -184,6 +187,17 @@ inline QList<QWidget*> screens_in(QWidget* window) {
         screens << (view != nullptr ? view->widget() : child);
     }
     return screens;
+}
+
+// What a screen reader reads in each part of `widget` (each cell of a
+// leaderboard line), in order.
+inline QStringList spoken_parts(QWidget* widget) {
+    QStringList names;
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+    for (int i = 0; node != nullptr && i < node->childCount(); ++i) {
+        names << node->child(i)->text(QAccessible::Name);
+    }
+    return names;
 }
 
 // Whether `shown` is how a one-line label or button shows `whole`: all of it,
