@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,14 +60,9 @@ void execute(const QString& path, const char* sql) {
     db.exec(sql);
 }
 
-// The nine labels of the leaderboard's header strip.
-QList<QLabel*> cells_of(QWidget* line) {
-    auto* grid = qobject_cast<QGridLayout*>(line->layout());
-    QList<QLabel*> cells;
-    for (int column = 0; column < 9; ++column) {
-        cells << qobject_cast<QLabel*>(grid->itemAtPosition(0, column)->widget());
-    }
-    return cells;
+// The line of headers in the leaderboard's header strip.
+BoardLine* header_line(QWidget& window) {
+    return find(window, "leaderboard_header")->findChild<BoardLine*>();
 }
 
 // The cells of a result line, as drawn.
@@ -126,12 +120,9 @@ private slots:
         GameOnFakes game;
         QWidget& window = game.window;
 
-        QStringList headers;
-        for (const QLabel* cell : cells_of(find(window, "leaderboard_header"))) {
-            headers << cell->text();
-        }
-        QCOMPARE(headers, QStringList({"RANK", "NAME", "AGE", "LEVEL", "DIFFICULTY", "SCORE",
-                                       "DATE", "TIME", "STATUS"}));
+        QCOMPARE(cell_texts(header_line(window)),
+                 QStringList({"RANK", "NAME", "AGE", "LEVEL", "DIFFICULTY", "SCORE", "DATE",
+                              "TIME", "STATUS"}));
         QVERIFY(leaderboard_rows(window).isEmpty());
         QVERIFY(find(window, "profiles")->findChildren<QPushButton*>().isEmpty());
         QCOMPARE(find<QLabel>(window, "no_profiles")->text(), QString("No profiles yet"));
@@ -185,10 +176,10 @@ private slots:
 
         // Columns keep their minimum widths where the texts fit; a wider text
         // ("Intermediate") widens its column in the header and every line alike.
-        const QList<QLabel*> header = cells_of(find(game.window, "leaderboard_header"));
+        BoardLine* header = header_line(game.window);
         const int widths[] = {80, 250, 130, 130, 130, 130, 130, 130, 130};
         for (int column = 0; column < 8; ++column) {
-            const int width = header.at(column + 1)->x() - header.at(column)->x();
+            const int width = header->cell_rect(column + 1).x() - header->cell_rect(column).x();
             if (column < 4) {
                 QCOMPARE(width, widths[column]);
             } else {
@@ -196,10 +187,10 @@ private slots:
             }
         }
         for (int column = 0; column < 9; ++column) {
+            const QPoint heading = header->mapTo(&game.window, header->cell_rect(column).topLeft());
             for (QWidget* row : rows) {
                 const QRect cell = static_cast<BoardLine*>(row)->cell_rect(column);
-                QCOMPARE(row->mapTo(&game.window, cell.topLeft()).x(),
-                         header.at(column)->mapTo(&game.window, QPoint()).x());
+                QCOMPARE(row->mapTo(&game.window, cell.topLeft()).x(), heading.x());
             }
         }
     }

@@ -5,7 +5,6 @@
 #include "lobby/board_line.h"
 #include "lobby/leaderboard_cells.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,25 +45,10 @@ constexpr int column_count = int(board_columns.size());
 const QString cyan = QStringLiteral("#00D4FF");
 const QString panel_colour = QStringLiteral("#1e1e1e");
 
-// The header strip's nine cells, in column order.
-using HeaderCells = std::array<QLabel*, board_columns.size()>;
-using ColumnWidths = std::array<int, board_columns.size()>;
-
 // A cell sits at the left edge of its column, 5 px in from the left in the
 // first column and 2 px elsewhere, 2 px from the right.
 QMargins cell_margins(int column) {
     return {column == 0 ? 5 : 2, 0, 2, 0};
-}
-
-HeaderCells header_cells() {
-    HeaderCells cells{};
-    for (int column = 0; column < column_count; ++column) {
-        cells[column] =
-            layout::label(QString::fromLatin1(board_columns[column].header),
-                          theme::font(Family::helvetica, 15, theme::bold), cyan);
-        cells[column]->setContentsMargins(cell_margins(column));
-    }
-    return cells;
 }
 
 // A cell's text may come from anywhere (a date of ten thousand characters in
@@ -73,6 +57,16 @@ HeaderCells header_cells() {
 // stores always fit.
 int widest_cell(int column) {
     return board_columns[column].width * 3 / 2;
+}
+
+BoardLine* header_line() {
+    QList<BoardLine::Cell> cells;
+    for (int column = 0; column < column_count; ++column) {
+        cells << BoardLine::Cell{QString::fromLatin1(board_columns[column].header),
+                                 theme::font(Family::helvetica, 15, theme::bold), QColor(cyan),
+                                 cell_margins(column), widest_cell(column)};
+    }
+    return new BoardLine(cells);
 }
 
 BoardLine* result_line(int rank, const LeaderboardRow& row) {
@@ -94,26 +88,16 @@ BoardLine* result_line(int rank, const LeaderboardRow& row) {
 // The header and every line share their column widths: each column's minimum,
 // or its widest cell where a text does not fit (a long difficulty in a large
 // font), so the columns stay lined up under their headers.
-ColumnWidths shared_widths(const HeaderCells& header, const QList<BoardLine*>& lines) {
-    ColumnWidths widths{};
+QList<int> shared_widths(const QList<BoardLine*>& lines) {
+    QList<int> widths;
     for (int column = 0; column < column_count; ++column) {
-        widths[column] = std::max(board_columns[column].width, header[column]->sizeHint().width());
+        int width = board_columns[column].width;
         for (const BoardLine* line : lines) {
-            widths[column] = std::max(widths[column], line->cells().at(column).hint.width());
+            width = std::max(width, line->cells().at(column).hint.width());
         }
+        widths << width;
     }
     return widths;
-}
-
-void grid_cells(QWidget* host, const HeaderCells& cells, const ColumnWidths& widths) {
-    auto* grid = new QGridLayout(host);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    for (int column = 0; column < column_count; ++column) {
-        grid->setColumnMinimumWidth(column, widths[column]);
-        grid->addWidget(cells[column], 0, column, Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    grid->setColumnStretch(column_count, 1);
 }
 
 QString profile_caption(const Profile& profile) {
@@ -177,23 +161,20 @@ void OrbelleApp::show_profile_selection() {
         layout::label(QStringLiteral("🏆 LEADERBOARD 🏆"),
                       theme::font(Family::helvetica, 22, theme::bold), QStringLiteral("#FFD700")),
         Place::centred, 0, {10, 5});
-    const HeaderCells header_texts = header_cells();
-    QList<BoardLine*> lines;
+    BoardLine* header_cells = header_line();
+    QList<BoardLine*> lines{header_cells};
     for (int i = 0; i < board.size(); ++i) lines << result_line(i + 1, board.at(i));
-    const ColumnWidths widths = shared_widths(header_texts, lines);
+    const QList<int> widths = shared_widths(lines);
+    for (BoardLine* line : lines) line->set_column_widths(widths);
 
     auto* header_strip =
         board_column.add(new Frame(QStringLiteral("#1a1a1a")), Place::across, 15, {5, 0});
     header_strip->setObjectName(QStringLiteral("leaderboard_header"));
-    grid_cells(header_strip, header_texts, widths);
+    Column(header_strip).add(header_cells, Place::across);
     auto* rows = board_column.add(layout::scrolling(200), Place::across, 15, 8);
     rows->setObjectName(QStringLiteral("leaderboard_rows"));
     Column row_column(rows->widget());
-    const QList<int> line_widths(widths.cbegin(), widths.cend());
-    for (BoardLine* line : lines) {
-        line->set_column_widths(line_widths);
-        row_column.add(line, Place::across, 0, 2);
-    }
+    for (BoardLine* line : lines.mid(1)) row_column.add(line, Place::across, 0, 2);
 
     // Profiles on the left, the new-player form on the right.
     auto* content = column.add(new Frame, Place::across, 0, 5);
