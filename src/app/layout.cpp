@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
@@ -17,7 +18,6 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace layout {
 
@@ -104,6 +104,44 @@ private:
         }
         if (measured.size() >= most_remembered) measured.clear();
         return *measured.insert(look, {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+    }
+};
+
+// A button whose size hint is shared with every button of the same caption
+// and look. Measuring a caption polishes the button and shapes the caption,
+// emoji and all, and every screen's buttons are made afresh: the same
+// captions come back on every visit.
+class SharedHintButton : public QPushButton {
+public:
+    explicit SharedHintButton(const QString& text) : QPushButton(text) {}
+
+    QSize sizeHint() const override {
+        // What else a push button's hint depends on stays out of the key: a
+        // button with any of it measures itself.
+        constexpr qsizetype longest_remembered = 200;
+        constexpr qsizetype most_remembered = 1024;
+        if (!icon().isNull() || isDefault() || autoDefault() || isFlat() || menu() != nullptr ||
+            text().size() > longest_remembered) {
+            return QPushButton::sizeHint();
+        }
+        static QHash<Look, QSize> measured;
+        ensurePolished();
+        const Look look{text(), font(), styleSheet(), logicalDpiY()};
+        if (const auto known = measured.constFind(look); known != measured.cend()) return *known;
+        if (measured.size() >= most_remembered) measured.clear();
+        return *measured.insert(look, QPushButton::sizeHint());
+    }
+
+private:
+    struct Look {
+        QString caption;
+        QFont font;
+        QString style_sheet;
+        int dpi;
+        bool operator==(const Look&) const = default;
+    };
+    friend size_t qHash(const Look& look, size_t seed) {
+        return qHashMulti(seed, look.caption, look.font, look.style_sheet, look.dpi);
     }
 };
 
@@ -410,38 +448,6 @@ void FittedButton::fit() {
 
 namespace {
 
-// The width a button's caption asks for in its style. The same captions come
-// back on every visit of a screen, and measuring one polishes the button and
-// shapes the caption; the answer depends only on what the key holds.
-int caption_width(QPushButton* button) {
-    struct Key {
-        QString caption;
-        QFont font;
-        QString style_sheet;
-        int dpi;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const {
-            return qHashMulti(0, key.caption, key.font, key.style_sheet, key.dpi);
-        }
-    };
-    constexpr qsizetype longest_remembered = 200;
-    constexpr size_t most_remembered = 1024;
-    static std::unordered_map<Key, int, KeyHash> widths;
-    // A fitted button's caption never widens it: nothing to measure or keep.
-    if (dynamic_cast<FittedButton*>(button) != nullptr ||
-        button->text().size() > longest_remembered || !button->icon().isNull()) {
-        return button->sizeHint().width();
-    }
-    Key key{button->text(), button->font(), button->styleSheet(), button->logicalDpiY()};
-    if (const auto known = widths.find(key); known != widths.end()) return known->second;
-    if (widths.size() >= most_remembered) widths.clear();
-    const int width = button->sizeHint().width();
-    widths.emplace(std::move(key), width);
-    return width;
-}
-
 void dress(QPushButton* result, const QFont& font, const ButtonLook& look) {
     result->setFont(font);
     result->setCursor(Qt::PointingHandCursor);
@@ -457,14 +463,14 @@ void dress(QPushButton* result, const QFont& font, const ButtonLook& look) {
         // Never narrower than its caption: a set minimum width takes the place
         // of the size hint as the least a layout may give, and a crowded row
         // would otherwise cut the caption.
-        result->setMinimumWidth(std::max(look.width, caption_width(result)));
+        result->setMinimumWidth(std::max(look.width, result->sizeHint().width()));
     }
 }
 
 }  // namespace
 
 QPushButton* button(const QString& text, const QFont& font, const ButtonLook& look) {
-    auto* result = new QPushButton(text);
+    auto* result = new SharedHintButton(text);
     dress(result, font, look);
     return result;
 }
