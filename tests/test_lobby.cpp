@@ -121,8 +121,8 @@ private slots:
         QWidget& window = game.window;
 
         QCOMPARE(cell_texts(header_line(window)),
-                 QStringList({"RANK", "NAME", "AGE", "LEVEL", "DIFFICULTY", "SCORE", "DATE",
-                              "TIME", "STATUS"}));
+                 QStringList({"RANK", "NAME", "AGE", "LEVEL", "DIFFICULTY", "SCORE", "DATE", "TIME",
+                              "STATUS"}));
         QVERIFY(leaderboard_rows(window).isEmpty());
         QVERIFY(find(window, "profiles")->findChildren<QPushButton*>().isEmpty());
         QCOMPARE(find<QLabel>(window, "no_profiles")->text(), QString("No profiles yet"));

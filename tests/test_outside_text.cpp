@@ -3,17 +3,17 @@
 // wider than its place, on every screen that shows it.
 
 #include "app/theme.h"
-#include "lobby/board_line.h"
 #include "fakes.h"
+#include "lobby/board_line.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QHelpEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -219,7 +219,8 @@ private slots:
         game.app->show_profile_selection();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const auto yellow_in = [](QWidget* widget, QRect part = QRect(QPoint(0, 0), QSize(-1, -1))) {
+        const auto yellow_in = [](QWidget* widget,
+                                  QRect part = QRect(QPoint(0, 0), QSize(-1, -1))) {
             const QImage image = widget->grab(part).toImage();
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {

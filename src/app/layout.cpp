@@ -416,8 +416,8 @@ FittedButton::FittedButton(const QString& caption) : whole(caption) {
 QSize FittedButton::sizeHint() const {
     // A fixed height needs no measuring: measuring the caption shapes it again,
     // emoji and all, each time the button is resized.
-    const int height = minimumHeight() == maximumHeight() ? maximumHeight()
-                                                          : QPushButton::sizeHint().height();
+    const int height =
+        minimumHeight() == maximumHeight() ? maximumHeight() : QPushButton::sizeHint().height();
     return {minimumWidth(), height};
 }
 

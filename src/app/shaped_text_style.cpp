@@ -62,8 +62,8 @@ const ShapedLine& shaped_line(const QString& text, const QFont& font, int dpi) {
 bool one_plain_line(const QString& text) {
     return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
         const char16_t code = c.unicode();
-        return code == u'\n' || code == u'\r' || code == u'\t' || code == 0x9c ||
-               code == 0x2028 || code == 0x2029;
+        return code == u'\n' || code == u'\r' || code == u'\t' || code == 0x9c || code == 0x2028 ||
+               code == 0x2029;
     });
 }
 
@@ -73,8 +73,8 @@ bool drawn_here(const QPainter& painter, int flags, bool enabled, const QString&
     constexpr int elsewhere = Qt::TextWordWrap | Qt::TextWrapAnywhere |
                               Qt::TextJustificationForced | Qt::AlignJustify | Qt::AlignRight |
                               Qt::TextDontPrint | Qt::TextForceRightToLeft;
-    const bool left_to_right = (flags & Qt::TextForceLeftToRight) != 0 ||
-                               painter.layoutDirection() == Qt::LeftToRight;
+    const bool left_to_right =
+        (flags & Qt::TextForceLeftToRight) != 0 || painter.layoutDirection() == Qt::LeftToRight;
     const bool mnemonic = (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) != 0;
     const QFont& font = painter.font();
     return enabled && left_to_right && (flags & elsewhere) == 0 && !text.isEmpty() &&

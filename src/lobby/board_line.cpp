@@ -8,8 +8,8 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHelpEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QStyle>
@@ -62,9 +62,7 @@ public:
 
     bool isValid() const override { return !line.isNull(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return line ? line->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return line ? line->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(line.data());
     }
