@@ -1,5 +1,7 @@
 #include "app/layout.h"
 
+#include "app/remembered.h"
+
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
@@ -94,16 +96,13 @@ private:
     Hints hints() const {
         // Enough for every caption and a few full leaderboards; a file with
         // many different names only starts the memory afresh.
-        constexpr qsizetype most_remembered = 4096;
-        static QHash<Look, Hints> measured;
+        static Remembered<Look, Hints> measured(4096);
         ensurePolished();
         const Look look{text(),   font(),           contentsMargins(), frameWidth(), margin(),
                         indent(), int(alignment()), logicalDpiY(),     wordWrap()};
-        if (const auto known = measured.constFind(look); known != measured.cend()) {
-            return *known;
-        }
-        if (measured.size() >= most_remembered) measured.clear();
-        return *measured.insert(look, {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+        return measured(look, [this] {
+            return Hints{QLabel::sizeHint(), QLabel::minimumSizeHint()};
+        });
     }
 };
 
@@ -119,17 +118,14 @@ public:
         // What else a push button's hint depends on stays out of the key: a
         // button with any of it measures itself.
         constexpr qsizetype longest_remembered = 200;
-        constexpr qsizetype most_remembered = 1024;
         if (!icon().isNull() || isDefault() || autoDefault() || isFlat() || menu() != nullptr ||
             text().size() > longest_remembered) {
             return QPushButton::sizeHint();
         }
-        static QHash<Look, QSize> measured;
+        static Remembered<Look, QSize> measured(1024);
         ensurePolished();
         const Look look{text(), font(), styleSheet(), logicalDpiY()};
-        if (const auto known = measured.constFind(look); known != measured.cend()) return *known;
-        if (measured.size() >= most_remembered) measured.clear();
-        return *measured.insert(look, QPushButton::sizeHint());
+        return measured(look, [this] { return QPushButton::sizeHint(); });
     }
 
 private:
@@ -314,16 +310,6 @@ QString measured_fit(const QString& text, const QFontMetrics& metrics, int width
            ellipsis;
 }
 
-struct FitKey {
-    QString text;
-    QFont font;
-    int width;
-    bool operator==(const FitKey&) const = default;
-};
-size_t qHash(const FitKey& key, size_t seed) {
-    return qHashMulti(seed, key.text, key.font, key.width);
-}
-
 }  // namespace
 
 QString fitted(const QString& text, const QFont& font, int width) {
@@ -332,13 +318,10 @@ QString fitted(const QString& text, const QFont& font, int width) {
     // labels' size hints. Long texts, rare and costly to keep, are measured
     // each time.
     constexpr qsizetype longest_remembered = 200;
-    constexpr qsizetype most_remembered = 4096;
     if (text.size() > longest_remembered) return measured_fit(text, QFontMetrics(font), width);
-    static QHash<FitKey, QString> answers;
-    const FitKey key{text, font, width};
-    if (const auto known = answers.constFind(key); known != answers.cend()) return *known;
-    if (answers.size() >= most_remembered) answers.clear();
-    return *answers.insert(key, measured_fit(text, QFontMetrics(font), width));
+    static Remembered<TextKey, QString> answers(4096);
+    return answers({text, font, width},
+                   [&] { return measured_fit(text, QFontMetrics(font), width); });
 }
 
 QString tooltip_for(const QString& text) {

@@ -1,7 +1,8 @@
 #include "app/shaped_text_style.h"
 
+#include "app/remembered.h"
+
 #include <QFont>
-#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
@@ -10,16 +11,6 @@
 #include <memory>
 
 namespace {
-
-struct LineKey {
-    QString text;
-    QFont font;
-    int dpi;
-    bool operator==(const LineKey&) const = default;
-};
-size_t qHash(const LineKey& key, size_t seed) {
-    return qHashMulti(seed, key.text, key.font, key.dpi);
-}
 
 // One line laid out as drawText lays it out: left to right, aligned left in a
 // line too wide to ever wrap, at the origin, its glyphs kept to draw again.
@@ -49,12 +40,9 @@ struct ShapedLine {
 const ShapedLine& shaped_line(const QString& text, const QFont& font, int dpi) {
     // Enough for every caption and several screens of names; a file with many
     // different names only starts the memory afresh.
-    constexpr qsizetype most_remembered = 1024;
-    static QHash<LineKey, std::shared_ptr<const ShapedLine>> shaped;
-    const LineKey key{text, font, dpi};
-    if (const auto known = shaped.constFind(key); known != shaped.cend()) return **known;
-    if (shaped.size() >= most_remembered) shaped.clear();
-    return **shaped.insert(key, std::make_shared<const ShapedLine>(text, font));
+    static Remembered<TextKey, std::shared_ptr<const ShapedLine>> shaped(1024);
+    return *shaped({text, font, dpi},
+                   [&] { return std::make_shared<const ShapedLine>(text, font); });
 }
 
 // What drawText would do more with than lay out one line: turn characters into

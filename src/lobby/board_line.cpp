@@ -1,6 +1,7 @@
 #include "lobby/board_line.h"
 
 #include "app/layout.h"
+#include "app/remembered.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -40,19 +41,16 @@ Qt::LayoutDirection direction_of(const QString& text) {
 // cells come back on every visit of the home screen.
 QSize label_hint(const QString& text, const QFont& font, const QMargins& margins,
                  const QWidget* widget) {
-    constexpr qsizetype most_remembered = 4096;
-    static QHash<HintKey, QSize> measured;
-    const HintKey key{text, font, margins, widget->logicalDpiY()};
-    if (const auto known = measured.constFind(key); known != measured.cend()) return *known;
-    if (measured.size() >= most_remembered) measured.clear();
-    const int flags =
-        QStyle::visualAlignment(direction_of(text), Qt::AlignLeft | Qt::AlignVCenter) &
-        ~(Qt::AlignVCenter | Qt::AlignHCenter);
-    const int room = 2000 - margins.left() - margins.right();
-    const QRect bounds = QFontMetrics(font, widget).boundingRect(0, 0, room, 2000, flags, text);
-    const QSize hint(bounds.width() + margins.left() + margins.right(),
+    static Remembered<HintKey, QSize> measured(4096);
+    return measured({text, font, margins, widget->logicalDpiY()}, [&] {
+        const int flags =
+            QStyle::visualAlignment(direction_of(text), Qt::AlignLeft | Qt::AlignVCenter) &
+            ~(Qt::AlignVCenter | Qt::AlignHCenter);
+        const int room = 2000 - margins.left() - margins.right();
+        const QRect bounds = QFontMetrics(font, widget).boundingRect(0, 0, room, 2000, flags, text);
+        return QSize(bounds.width() + margins.left() + margins.right(),
                      bounds.height() + margins.top() + margins.bottom());
-    return *measured.insert(key, hint);
+    });
 }
 
 // A cell, read by a screen reader as the label it looks like.
