@@ -1,13 +1,19 @@
-// Labels share their size hints, and outside text its fitted form, with every
-// earlier one of the same text and look. What is shared must be exactly what a
-// fresh measurement gives, whatever else about the label differs.
+// Labels and buttons share their size hints, outside text its fitted form,
+// and captions their shaped lines, with every earlier one of the same text and
+// look. What is shared must be exactly what a fresh measurement or drawing
+// gives, whatever else differs.
 
 #include "app/layout.h"
 #include "app/theme.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 
 #include <memory>
@@ -90,6 +96,78 @@ private slots:
         QCOMPARE(layout::fitted(text, larger, 60),
                  QFontMetrics(larger).elidedText(text, Qt::ElideRight, 60));
     }
+
+    // A caption drawn by the game's style is the caption Fusion draws, pixel
+    // for pixel: fitting and clipped, centred as buttons centre it, at the
+    // bottom, disabled, and in every case drawText lays out differently (a
+    // mnemonic, a tab, a line break, right-to-left text). Each is drawn twice,
+    // the second time from the shaped line kept the first time.
+    void captions_draw_as_fusion_draws_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("enabled");
+        const int label = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight;
+        const int button = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic;
+        const QString emoji("🏆 LEADERBOARD 🏆");
+        QTest::newRow("label") << emoji << label << 40 << true;
+        QTest::newRow("label, clipped") << emoji << label << 14 << true;
+        QTest::newRow("button") << QString("🚀 START") << button << 32 << true;
+        QTest::newRow("button, clipped") << QString("🚀 START") << button << 12 << true;
+        QTest::newRow("bottom") << QString("Level 2") << int(Qt::AlignBottom) << 40 << true;
+        QTest::newRow("disabled") << QString("Level 2") << label << 40 << false;
+        QTest::newRow("mnemonic") << QString("Tom && Jerry") << button << 32 << true;
+        QTest::newRow("tab and line break") << QString("a\tb\nc") << label << 60 << true;
+        QTest::newRow("right to left")
+            << QString("محمد علي") << int(Qt::AlignLeft | Qt::AlignVCenter) << 40 << true;
+    }
+    void captions_draw_as_fusion_draws() {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(int, height);
+        QFETCH(bool, enabled);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        QPalette colours = qApp->palette();
+        colours.setColor(QPalette::ButtonText, QColor("#FFD700"));
+        const auto draw = [&](const QStyle& style) {
+            QImage image(320, 80, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor("#0A0A0A"));
+            QPainter painter(&image);
+            // As a painter on a widget starts; on an image it starts with none.
+            painter.setLayoutDirection(Qt::LeftToRight);
+            painter.setFont(theme::font(Family::helvetica, 22, theme::bold));
+            style.drawItemText(&painter, QRect(10, 8, 300, height), flags, colours, enabled, text,
+                               QPalette::ButtonText);
+            return image;
+        };
+        const QImage expected = draw(*fusion);
+        QCOMPARE(draw(*qApp->style()), expected);
+        QCOMPARE(draw(*qApp->style()), expected);
+    }
+
+    // A button's size hint is its own measurement, after buttons of the same
+    // caption in another font or style sheet were measured.
+    void button_hints() {
+        const QFont small = theme::font(Family::helvetica, 12);
+        const QFont large = theme::font(Family::helvetica, 16, theme::bold);
+        const QString caption("🚀 START");
+        for (const QFont& font : {small, large, small}) {
+            for (const ButtonLookCase& look : {ButtonLookCase{"#2ECC71", 28}, {"#FF9800", 40}}) {
+                std::unique_ptr<QPushButton> shared(
+                    layout::button(caption, font, {.colour = look.colour, .height = look.height}));
+                QPushButton own(caption);
+                own.setFont(shared->font());
+                own.setStyleSheet(shared->styleSheet());
+                QCOMPARE(shared->sizeHint(), own.sizeHint());
+            }
+        }
+    }
+
+private:
+    struct ButtonLookCase {
+        const char* colour;
+        int height;
+    };
 };
 
 QTEST_MAIN(MeasuresTest)
