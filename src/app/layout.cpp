@@ -478,25 +478,26 @@ namespace {
 // A scroll area that draws nothing of its own around `content`: no frame, no
 // background (the frame around shows through; setWidget turns filling on),
 // scroll bars in the theme's style, and no keyboard focus (the controls inside
-// are the Tab stops; the mouse wheel still scrolls it).
-QScrollArea* see_through(QWidget* content) {
+// are the Tab stops; the mouse wheel still scrolls it). A bar that never shows
+// keeps the default style: parsing its style sheet would be wasted.
+QScrollArea* see_through(QWidget* content, bool sideways = true) {
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);
+    if (!sideways) area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(content);
     content->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     area->verticalScrollBar()->setStyleSheet(theme::scroll_bar_style());
-    area->horizontalScrollBar()->setStyleSheet(theme::scroll_bar_style());
+    if (sideways) area->horizontalScrollBar()->setStyleSheet(theme::scroll_bar_style());
     return area;
 }
 
 }  // namespace
 
 QScrollArea* scrolling(int height) {
-    auto* area = see_through(new QWidget);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* area = see_through(new QWidget, false);
     area->setFixedHeight(height);
     return area;
 }

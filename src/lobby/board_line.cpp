@@ -202,6 +202,7 @@ QSize BoardLine::minimumSizeHint() const {
 
 void BoardLine::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    QPalette colours = palette();
     for (int column = 0; column < shown.size(); ++column) {
         const QRect place = cell_rect(column);
         if (!event->rect().intersects(place)) continue;
@@ -210,7 +211,6 @@ void BoardLine::paintEvent(QPaintEvent* event) {
         // its font and colour, aligned by the direction of its text.
         painter.setClipRect(place);
         painter.setFont(cell.font);
-        QPalette colours = palette();
         colours.setColor(QPalette::WindowText, cell.colour);
         const Qt::LayoutDirection direction = direction_of(cell.text);
         const int flags =
