@@ -332,17 +332,6 @@ QString tooltip_for(const QString& text) {
     return QStringLiteral("<qt>") + one_line(shown).toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
-void show_within(QLabel* label, const QString& text, int width) {
-    const QMargins margins = label->contentsMargins();
-    const QString line = one_line(text);
-    const QString shown = fitted(line, label->font(), width - margins.left() - margins.right());
-    label->setText(shown);
-    if (shown != line) {
-        label->setAccessibleName(text);
-        label->setToolTip(tooltip_for(text));
-    }
-}
-
 FittedLabel::FittedLabel(const QString& text) : whole(text) {
     setTextFormat(Qt::PlainText);
     setAccessibleName(text);

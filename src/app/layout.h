@@ -123,11 +123,6 @@ QString fitted(const QString& text, const QFont& font, int width);
 // markup, and cut to a length a tooltip can show.
 QString tooltip_for(const QString& text);
 
-// Shows outside `text` in `label` on one line, shortened to fit a place of
-// `width` pixels (the label's margins included) that does not change. When
-// shortened, the whole text stays its accessible name and tooltip.
-void show_within(QLabel* label, const QString& text, int width);
-
 // A label for outside text that takes the width its place gives it and shows as
 // much of the text as fits. The whole text stays its accessible name, and its
 // tooltip while it is shortened.
