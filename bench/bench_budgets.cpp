@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's time and memory budgets, each beside its floor: a bare Qt window
 // with one label, measured in the same run in the same way.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a question really lasts with the real timers.
 //
 // Runs a quiz on the real services and lets every question time out. For each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The age rule and the leaderboard cell rules on arbitrary input: whatever a
 // child types, and whatever a hand-edited or foreign data file holds (text in
 // a number column, REAL levels, huge or negative values, broken UTF-8).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and checks it as a user would meet it: its fields
 # and files, the menu entry and metainfo validators, then the installed
 # launcher started from a fresh home folder must put the data file into

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the system packages the game needs to build, run and test
 # (with --fuzz: also what the fuzzer build needs).
 # Idempotent: does nothing when everything is already present.

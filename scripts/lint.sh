@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails on a C++ file that differs from the committed .clang-format style, and
 # on any finding of the checks in .clang-tidy over the game's sources. Needs
 # build/dev/compile_commands.json (make build).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds on each screen, and what it is told without
 // asking: each new question and each judgement once, the countdown never.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window icon is the SVG compiled into the program, drawn by Qt's SVG
 // plugins at whatever size the desktop asks for. Renders it into
 // $ZELVARO_SCREENSHOTS for a person to look at.

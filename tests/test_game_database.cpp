@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data file on real SQLite files in a temporary folder.
 
 #include "records.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing from the keyboard: Tab reaches the buttons, Space and Enter press
 // them, the number keys answer and Escape surrenders, and a player who moves
 // by keyboard keeps the focus from screen to screen. A mouse player never gets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby through its widgets: home screen, registration and login, level
 // menu and tooltips.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the lobby's screens at 1920×1080 into $ZELVARO_SCREENSHOTS for a
 // person to look at, and checks the few colours a broken paint would lose.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby's rules: age text, grade labels and leaderboard cells.
 
 #include "lobby/leaderboard_cells.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels and buttons share their size hints, outside text its fitted form,
 // and captions their shaped lines, with every earlier one of the same text and
 // look. What is shared must be exactly what a fresh measurement or drawing

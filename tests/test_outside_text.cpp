@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from outside the program (names a child types, values an odd data file
 // holds) is data: shown as typed on one line, never read as markup, and never
 // wider than its place, on every screen that shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Problems as properties over many seeds, for every level and difficulty.
 
 #include "quiz/problem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quiz play and the results step on fake time: scoring, time-outs, the
 // feedback pause, surrender, the stored result and the screens' pictures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded random play: clicks, time-outs, surrender answers and new quizzes at
 // random moments, with the quiz's promises checked after every step.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The countdown on the real Qt timers behind a real surrender question: the
 // message box runs its own event loop, and the ticks go on inside it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a screen smaller than a screen of the game needs, the window still fits
 // its screen and every control can be reached: the screen scrolls inside the
 // window. Runs once per screen size, given as ZELVARO_TEST_SCREEN ("1024x768",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the window, screen switching and the theme's fonts.
 
 #include "app/theme.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A result the data file cannot take, through the game's own screens on real
 // files: it is kept, stored once on the next chance, and never lost silently.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_identity.h"
 #include "app/orbelle_app.h"
 #include "app/services.h"

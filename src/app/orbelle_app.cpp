@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/orbelle_app.h"
 
 #include "app/layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/theme.h"
 
 #include "app/shaped_text_style.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home screen: leaderboard, profiles and the new-player form.
 
 #include "app/layout.h"

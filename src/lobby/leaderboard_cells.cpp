@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lobby/leaderboard_cells.h"
 
 #include "quiz/difficulty.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level menu and the operation tooltips of its level titles.
 
 #include "app/layout.h"

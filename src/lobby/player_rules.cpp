@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lobby/player_rules.h"
 
 std::optional<qint64> parse_age(const QString& text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registering a new player and logging a player in.
 
 #include "app/orbelle_app.h"

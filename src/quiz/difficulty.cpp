@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quiz/difficulty.h"
 
 QString difficulty_colour(const QString& key) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A quiz: fifty questions, each with its own countdown, judged by the first
 // pick or the time-out, then a one-second feedback pause.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of a quiz: its one stored result and the results screen.
 
 #include "app/layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/unsaved_results.h"
 
 void UnsavedResults::store(const GameDatabase& database, const ScoreRecord& record) {
