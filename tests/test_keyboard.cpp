@@ -8,12 +8,14 @@
 #include "app/theme.h"
 #include "fakes.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -469,6 +471,45 @@ private slots:
         press(focused(window), Qt::Key_Backtab);
         QVERIFY(tip_of(4));
         QCOMPARE(visible_tips(), 1);
+    }
+
+    // The desktop may hand the focus to a tooltip's window (an on-screen
+    // keyboard or an assistive tool can). The pop-up goes away without harm
+    // to anything, whatever then reaches it, and the menu goes on working.
+    void a_focused_tooltip_window_harms_nothing() {
+        show();
+        go_to("menu");
+        QWidget& window = game->window;
+        press(&window, Qt::Key_Tab);
+        QPointer<QWidget> popup = game->app->tooltip;
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->focusPolicy(), Qt::NoFocus);
+        QVERIFY(popup->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+        // As the windowing system reports it, on the real event loop.
+        QWindowSystemInterface::handleWindowActivated(popup->windowHandle(),
+                                                      Qt::ActiveWindowFocusReason);
+        QTest::qWait(50);
+        if (popup) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+            QTest::keyClick(popup, Qt::Key_1);
+            popup->close();
+        }
+        QTest::qWait(50);
+        flush_deletions();
+        QVERIFY(!popup || !popup->isVisible());
+        QCOMPARE(screen_name(window), QString("level_menu"));
+
+        // The menu still answers the keyboard: back into a row, then a quiz.
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.setFocus();
+        press(&window, Qt::Key_Tab);
+        QVERIFY(game->app->tooltip && game->app->tooltip->isVisible());
+        QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
+        press(focused(window), Qt::Key_Return);
+        QCOMPARE(screen_name(window), QString("question_screen"));
+        QVERIFY(game->world.boxes.shown.isEmpty());
     }
 
     // Every Tab stop of every screen is a button or an input, and each shows

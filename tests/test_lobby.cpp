@@ -501,6 +501,8 @@ private slots:
 
         hover(heading, false);
         QVERIFY(!game.app->tooltip);
+        QVERIFY(!popup->isVisible());
+        flush_deletions();
         QVERIFY(!heading->findChild<QWidget*>("tooltip"));
         QVERIFY(game.world.boxes.shown.isEmpty());
     }

@@ -76,6 +76,9 @@ public:
     // Shows `text` in a pop-up while the mouse is over `widget`, and also
     // while the keyboard focus is inside `focus_row` (the row `widget` heads).
     void create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row = nullptr);
+    // Takes a pop-up out of sight at once and deletes it once control is back
+    // in the event loop; forgets it if it is the remembered `tooltip`.
+    void dismiss(QWidget* popup);
 
     // --- Closing (quiz/, with the recording of results) ---
     // Runs when the window is asked to close, before it goes: one last attempt

@@ -117,13 +117,17 @@ void OrbelleApp::show_menu() {
 void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row) {
     auto show = [this, widget, text] {
         // One pop-up at a time: the focus and the mouse may each bring one up.
-        delete tooltip.data();
+        dismiss(tooltip.data());
         // Transparent for input: a pop-up that came up under the mouse would
-        // otherwise take it from the title, which would close the pop-up.
-        auto* popup = new QWidget(
-            widget, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+        // otherwise take it from the title, which would close the pop-up. It
+        // never takes the focus either; should the desktop give it the focus
+        // anyway, the pop-up only goes away (see dismiss).
+        auto* popup =
+            new QWidget(widget, Qt::ToolTip | Qt::FramelessWindowHint |
+                                    Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
         popup->setObjectName(QStringLiteral("tooltip"));
         popup->setAttribute(Qt::WA_ShowWithoutActivating);
+        popup->setFocusPolicy(Qt::NoFocus);
         auto* box = new QVBoxLayout(popup);
         box->setContentsMargins(0, 0, 0, 0);
         auto* words = layout::label(text, theme::font(Family::helvetica, 10));
@@ -138,7 +142,7 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* f
     auto hide = [this, widget] {
         // Only the pop-up made last is remembered; it may already be gone
         // with its screen, or belong to another title.
-        if (tooltip && tooltip->parentWidget() == widget) delete tooltip.data();
+        if (tooltip && tooltip->parentWidget() == widget) dismiss(tooltip.data());
     };
     new HoverWatch(
         widget, [this, show] { guarded(show); }, [this, hide] { guarded(hide); });
@@ -153,4 +157,14 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* f
     }
     // Read out by screen readers, which never hover.
     widget->setAccessibleDescription(text);
+}
+
+void OrbelleApp::dismiss(QWidget* popup) {
+    if (popup == nullptr) return;
+    // The pop-up may be the very widget whose event (a focus change, a key, a
+    // close) is being delivered right now: it goes out of sight at once and
+    // is deleted once control is back in the event loop.
+    popup->hide();
+    popup->deleteLater();
+    if (tooltip == popup) tooltip = nullptr;
 }
