@@ -3,6 +3,7 @@
 
 #include "records.h"
 #include "store/game_database.h"
+#include "store/kept_journal.h"
 #include "store/unsaved_results.h"
 #include "support/full_disk.h"
 
@@ -182,7 +183,7 @@ private slots:
         for (const Profile& profile : database.list_profiles()) listed << profile.name;
         QCOMPARE(listed, QStringList({"Chen", "Zed", "adam", "bella"}));
         const Profile first = database.list_profiles().first();
-        QCOMPARE(first.age, std::optional<qint64>(8));
+        QCOMPARE(first.age, DbValue(qint64{8}));
         QCOMPARE(first.grade, QString("Darjah 2"));
     }
 
@@ -196,14 +197,14 @@ private slots:
         const QList<Profile> profiles = database.list_profiles();
         QCOMPARE(profiles.size(), 2);
         QCOMPARE(profiles[0].name, QString("Ali"));
-        QCOMPARE(profiles[0].age, std::optional<qint64>(9));  // the first one is untouched
+        QCOMPARE(profiles[0].age, DbValue(qint64{9}));  // the first one is untouched
     }
 
     void result_without_age_is_stored_as_no_value() {
         const GameDatabase database(path);
         database.init_database();
         ScoreRecord record = a_result("Guest", 3);
-        record.age.reset();
+        record.age = std::monostate{};
         database.add_result(record);
         QVERIFY(std::holds_alternative<std::monostate>(database.leaderboard().first().age));
     }
@@ -401,24 +402,32 @@ private slots:
         QCOMPARE(prepared_again, 2);
     }
 
-    // Results kept while the file is locked go in together once it is free,
-    // in the order they were kept, and never a second time.
-    void unsaved_results_are_stored_once_in_order() {
+    // Results kept while the file is locked wait on disk, survive the game
+    // that kept them, and go in once it is free, in the order they were kept,
+    // and never a second time.
+    void kept_results_wait_on_disk_and_are_stored_once_in_order() {
         const GameDatabase database(path);
         database.init_database();
-        UnsavedResults unsaved;
-        SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
-        holder.exec("BEGIN IMMEDIATE");
-        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result("First", 10)));
-        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result("Second", 5)));
-        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store_waiting(database));
-        QCOMPARE(unsaved.waiting().size(), 2);
-        holder.exec("ROLLBACK");
+        const QString journal = journal_beside(path);
+        {
+            UnsavedResults unsaved(journal);
+            SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
+            holder.exec("BEGIN IMMEDIATE");
+            QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result("First", 10)));
+            QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result("Second", 5)));
+            QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store_waiting(database));
+            QCOMPARE(unsaved.waiting(), 2);
+            QVERIFY(unsaved.in_memory().isEmpty());
+            holder.exec("ROLLBACK");
+        }  // the game that kept them is gone
 
-        unsaved.store(database, a_result("Third", 7));
-        QVERIFY(unsaved.empty());
-        unsaved.store_waiting(database);
+        UnsavedResults next_run(journal);
+        QVERIFY(next_run.store_waiting(database, true).isEmpty());
+        next_run.store(database, a_result("Third", 7));
+        QVERIFY(next_run.empty());
+        next_run.store_waiting(database, true);
         QCOMPARE(stored_names(path), QStringList({"First", "Second", "Third"}));
+        QVERIFY(journal_entries(journal).isEmpty());
     }
 
     // A batch the disk cannot hold goes in not at all, so nothing is stored

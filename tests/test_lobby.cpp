@@ -5,6 +5,7 @@
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
+#include "lobby/outside_text.h"
 #include "lobby/player_rules.h"
 #include "records.h"
 
@@ -291,7 +292,7 @@ private slots:
         button_with_text(game.window, "🚀 START")->click();
 
         QVERIFY(game.world.boxes.shown.isEmpty());
-        QCOMPARE(greeting(game.window), "WELCOME, " + name.toUpper() + "!");
+        QCOMPARE(greeting(game.window), "WELCOME, " + isolated(name.toUpper()) + "!");
         QCOMPARE(query(game.database_path(), "SELECT name, age, grade FROM players ORDER BY id"),
                  QStringList({"ali|8|Darjah 2", name + "|9|Darjah 3"}));
         QCOMPARE(query(game.database_path(), "SELECT * FROM scoreboard"), results_before);
@@ -361,7 +362,7 @@ private slots:
         }
         QTest::mouseClick(bea, Qt::LeftButton);
         QCOMPARE(greeting(game.window), QString("WELCOME, BEA!"));
-        QCOMPARE(app.user_data->age, std::optional<qint64>(7));
+        QCOMPARE(app.user_data->age, DbValue(qint64{7}));
         QCOMPARE(app.user_data->grade, QString("Darjah 1"));
         QVERIFY(game.world.boxes.shown.isEmpty());
         QFile file(game.database_path());

@@ -6,6 +6,7 @@
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
+#include "lobby/outside_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -117,6 +119,8 @@ private slots:
         QTest::newRow("right to left") << "محمد علي";
         QTest::newRow("emoji") << "Zoë 😀 👩‍👩‍👧";
         QTest::newRow("control characters") << "a\nb\tc\x01" + QString("d\u2028e");
+        QTest::newRow("NUL inside") << QString("Ali") + QChar(0) + "Baba";
+        QTest::newRow("right-to-left override") << QString("\u202EAli Baba");
     }
     void names() {
         QFETCH(QString, name);
@@ -125,7 +129,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        if (name.size() <= 300) {
+        if (name.size() <= 300 && !name.contains(QChar(0))) {
             find<QLineEdit>(window, "entry_name")->setText(name);
             find<QLineEdit>(window, "entry_age")->setText("9");
             find<QPushButton>(window, "start")->click();
@@ -139,7 +143,7 @@ private slots:
 
         check_screen(window);
         auto* greeting = find<QLabel>(window, "greeting");
-        check_shows(greeting, greeting->text(), "WELCOME, " + name.toUpper() + "!");
+        check_shows(greeting, greeting->text(), "WELCOME, " + isolated(name.toUpper()) + "!");
 
         find<QPushButton>(window, "level1_beginner")->click();
         check_screen(window);
@@ -154,9 +158,47 @@ private slots:
         QString caption = profile->text();
         QVERIFY(!QString(caption).remove("&&").contains('&'));
         caption.replace("&&", "&");
-        check_shows(profile, caption, "📌 " + name + " (Darjah 3)", name + ", Darjah 3");
+        check_shows(profile, caption, "📌 " + isolated(name) + " (Darjah 3)", name + ", Darjah 3");
         QVERIFY(profile->width() <= find(window, "profiles")->width());
         QCOMPARE(stored_results(game.database_path()).first().name, name);
+    }
+
+    // Outside text set inside the program's words never reorders the words
+    // after it, whatever directions and controls it holds: laid out on one
+    // line, the words after it run left to right, right of all of it.
+    void words_after_outside_text_keep_their_order_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Ali";
+        QTest::newRow("right to left") << "محمد علي";
+        QTest::newRow("override") << "\u202EAli";
+        QTest::newRow("embedding") << "\u202BAli";
+        QTest::newRow("isolate left open") << "\u2067Ali";
+        QTest::newRow("stray isolate end") << "x\u2069\u202EAli";
+        QTest::newRow("two stray ends") << "\u2069\u2069\u202Eab";
+    }
+    void words_after_outside_text_keep_their_order() {
+        QFETCH(QString, name);
+        const QString after = " (Darjah 3)";
+        const QString line = "📌 " + isolated(name) + after;
+        QTextLayout layout(line, theme::font(theme::Family::helvetica, 12));
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine text_line = layout.createLine();
+        layout.endLayout();
+        const int first_after = line.size() - after.size();
+        qreal rightmost_before = 0;
+        for (int i = 0; i < first_after; ++i) {
+            rightmost_before = std::max(rightmost_before, text_line.cursorToX(i));
+        }
+        qreal previous = rightmost_before;
+        for (int i = first_after + 1; i <= line.size(); ++i) {
+            const qreal x = text_line.cursorToX(i);
+            QVERIFY2(x > previous,
+                     qPrintable(QString("at %1: %2 after %3").arg(i).arg(x).arg(previous)));
+            previous = x;
+        }
     }
 
     // Values an odd file holds in the other columns show as stored, on one

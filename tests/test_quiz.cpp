@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(stored.size(), 1);
         const ScoreRecord& row = stored.first();
         QCOMPARE(row.name, QStringLiteral("Aina"));
-        QCOMPARE(row.age, std::optional<qint64>(9));
+        QCOMPARE(row.age, DbValue(qint64{9}));
         QCOMPARE(row.score, 548);
         QCOMPARE(row.level, 2);
         QCOMPARE(row.difficulty, QStringLiteral("advance"));

@@ -4,9 +4,12 @@
 
 #include "app/theme.h"
 #include "fakes.h"
+#include "lobby/outside_text.h"
+#include "store/kept_journal.h"
 #include "support/full_disk.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +87,12 @@ class UnsavedResultsTest : public QObject {
         locker->exec(how);
     }
     void unlock() { locker->exec("ROLLBACK"); }
+    QString journal() const { return journal_beside(game->database_path()); }
+    // The game started again on the same window and folder.
+    void restart() {
+        game->app.reset();
+        game->app = std::make_unique<OrbelleApp>(&game->window, game->world.services());
+    }
 
 private slots:
     void initTestCase() {
@@ -128,7 +137,8 @@ private slots:
         QVERIFY2(told.startsWith("Your score is safe!"), qPrintable(told));
         QVERIFY2(told.contains('"' + game->database_path() + '"'), qPrintable(told));
         QVERIFY2(told.contains(words), qPrintable(told));
-        QVERIFY2(told.contains("The game keeps this score while it is open."), qPrintable(told));
+        QVERIFY2(told.contains("The game keeps this score in \"" + journal() + "\"."),
+                 qPrintable(told));
         save_as_shown(errors().first(), QStringLiteral("box_score_kept_%1").arg(fault));
 
         if (Fault(fault) == Fault::locked) {
@@ -229,14 +239,15 @@ private slots:
         QVERIFY(errors().isEmpty());
     }
 
-    // Closing with a result still waiting makes one last attempt; one that
-    // still fails is named in a box before the window goes.
-    void closing_with_an_unsaved_result_data() {
+    // Closing with a result still waiting makes one last attempt. One that
+    // still fails waits on disk, so no box holds the window up, and the next
+    // start stores it, once.
+    void closing_with_a_kept_result_data() {
         QTest::addColumn<bool>("still_locked");
         QTest::newRow("still locked") << true;
         QTest::newRow("free again") << false;
     }
-    void closing_with_an_unsaved_result() {
+    void closing_with_a_kept_result() {
         QFETCH(bool, still_locked);
         lock("BEGIN EXCLUSIVE");
         play("level2_advance", 1);
@@ -246,23 +257,174 @@ private slots:
 
         game->window.close();
         QVERIFY(!game->window.isVisible());
+        QCOMPARE(errors().size(), 1);
         if (still_locked) {
-            QCOMPARE(errors().size(), 2);
-            const QString told = errors().last().text;
-            QVERIFY2(told.startsWith("Oh no! Your last score could not be saved"),
-                     qPrintable(told));
-            QVERIFY2(told.contains("is locked by another program"), qPrintable(told));
-            QVERIFY2(told.contains(
-                         QString("• Ali: %1 points, Level 2 Advance, SURRENDER, 05 Mar 2026 09:05")
-                             .arg(score)),
-                     qPrintable(told));
-            save_as_shown(errors().last(), QStringLiteral("box_closing_unsaved"));
             unlock();
             QVERIFY(results().isEmpty());
-        } else {
-            QCOMPARE(errors().size(), 1);
-            QCOMPARE(results().size(), 1);
+            restart();
+            QVERIFY(errors().size() == 1);
         }
+        QCOMPARE(results().size(), 1);
+        QCOMPARE(results().first().score, score);
+        restart();
+        QCOMPARE(results().size(), 1);
+    }
+
+    // Where not even the journal can be written, the score waits in memory:
+    // the child is not told it is safe, and a window closed before the file
+    // is free names it, shortened and isolated like any outside text.
+    void a_score_kept_in_memory_only_is_named_when_the_window_closes() {
+        const QString name = QString("\u202E") + QString("Zed").repeated(350000);
+        GameDatabase(game->database_path()).add_player(name, 9, "Darjah 3");
+        click("back");
+        QVERIFY(QDir().mkpath(journal()));  // a folder where the journal goes
+        lock("BEGIN EXCLUSIVE");
+        QList<QPushButton*> profiles = game->window.findChildren<QPushButton*>("profile");
+        QVERIFY(profiles.size() == 2);
+        QTest::mouseClick(profiles.first()->accessibleName().startsWith("Ali") ? profiles.last()
+                                                                               : profiles.first(),
+                          Qt::LeftButton);
+        play("level1_beginner", 0);
+        QCOMPARE(errors().size(), 1);
+        const QString told = errors().first().text;
+        QVERIFY2(told.startsWith("Your score is not saved yet."), qPrintable(told.left(300)));
+        QVERIFY2(!told.contains("safe"), qPrintable(told.left(300)));
+        QVERIFY2(told.contains("The game keeps this score only while it is open."),
+                 qPrintable(told.left(300)));
+
+        game->window.close();
+        QCOMPARE(errors().size(), 2);
+        const QString closing = errors().last().text;
+        QVERIFY2(closing.startsWith("Oh no! Your last score could not be saved"),
+                 qPrintable(closing.left(300)));
+        QVERIFY2(closing.contains(for_a_box(name) + ": 0 points, Level 1 Beginner"),
+                 qPrintable(closing.right(300)));
+        QVERIFY2(closing.size() < 2000, qPrintable(QString::number(closing.size())));
+        save_as_shown(errors().last(), QStringLiteral("box_closing_unsaved"));
+    }
+
+    // One result the file refuses for good (a rule another program added)
+    // never keeps the others out: they go in, it is named once and stays
+    // kept.
+    void a_refused_result_never_keeps_the_others_out() {
+        lock("BEGIN IMMEDIATE");
+        play("level1_beginner", 0);
+        click("main_menu");
+        click("profile");
+        play("level2_beginner", 0);
+        click("main_menu");
+        click("profile");
+        play("level3_beginner", 0);
+        click("main_menu");
+        click("profile");
+        play("level4_beginner", 0);
+        unlock();
+        locker->exec(
+            "CREATE TRIGGER no_level_two BEFORE INSERT ON scoreboard WHEN NEW.level = 2 "
+            "BEGIN SELECT RAISE(ABORT, 'no level 2 here'); END");
+        const qsizetype before = errors().size();
+
+        click("main_menu");
+        QVERIFY(find("home_screen"));
+        QList<int> levels;
+        for (const ScoreRecord& row : results()) levels << row.level;
+        QCOMPARE(levels, QList<int>({1, 3, 4}));
+        QCOMPARE(errors().size(), before + 1);
+        const QString told = errors().last().text;
+        QVERIFY2(told.contains("refused a score for good"), qPrintable(told));
+        QVERIFY2(told.contains("• Ali: 0 points, Level 2 Beginner, SURRENDER"), qPrintable(told));
+        QVERIFY2(told.contains("no level 2 here"), qPrintable(told));
+        QVERIFY2(!told.contains("as soon as"), qPrintable(told));
+        QVERIFY(game->app->unsaved.empty());
+
+        click("profile");
+        play("level1_advance", 0);
+        click("main_menu");
+        QCOMPARE(results().size(), 4);
+        restart();
+        QCOMPARE(errors().size(), before + 1);  // named once, not again
+        QCOMPARE(journal_entries(journal()).size(), 1);
+    }
+
+    // The working folder deleted while the game runs: the box names the
+    // folder by its full path, and once it is back the next step uses it.
+    void working_folder_gone_and_back() {
+        const QString folder = game->directory.path();
+        click("level1_beginner");
+        QVERIFY(QDir(folder).removeRecursively());
+        click("surrender");
+        QVERIFY(find("results_screen"));
+        QCOMPARE(errors().size(), 1);
+        const QString told = errors().first().text;
+        QVERIFY2(told.contains(QString("The folder \"%1\" that holds the game's data file \"%2\" "
+                                       "no longer exists")
+                                   .arg(folder, game->database_path())),
+                 qPrintable(told));
+        QVERIFY2(told.startsWith("Your score is not saved yet."), qPrintable(told));
+
+        QVERIFY(QDir().mkpath(folder));
+        click("main_menu");
+        QVERIFY(find("home_screen"));
+        QCOMPARE(results().size(), 1);
+        QVERIFY(game->app->unsaved.empty());
+    }
+
+    // Values the file holds are carried as stored: a name with a NUL in it is
+    // that name, not another child's, and an age stored as a real number or a
+    // text goes into the child's results so.
+    void stored_values_go_into_results_as_stored_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("age");  // as SQL
+        QTest::addColumn<QString>("age_type");
+        QTest::newRow("NUL in the name") << QString("Ali") + QChar(0) + "Baba"
+                                         << "9"
+                                         << "integer";
+        QTest::newRow("huge real age") << "Bo"
+                                       << "1e300"
+                                       << "real";
+        QTest::newRow("text age") << "Cat"
+                                  << "'abc'"
+                                  << "text";
+        QTest::newRow("no age") << "Dan"
+                                << "NULL"
+                                << "null";
+    }
+    void stored_values_go_into_results_as_stored() {
+        QFETCH(QString, name);
+        QFETCH(QString, age);
+        QFETCH(QString, age_type);
+        {
+            SQLite::Database db(game->database_path().toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement insert(db, "INSERT INTO players (name, age, grade) VALUES (?, " +
+                                             age.toStdString() + ", 'Darjah 3')");
+            const QByteArray bytes = name.toUtf8();
+            insert.bind(1, std::string(bytes.constData(), size_t(bytes.size())));
+            insert.exec();
+            // Another child whose name is the same up to the NUL.
+            SQLite::Statement other(db,
+                                    "INSERT INTO players (name, age, grade) VALUES (?, 1, 'x')");
+            other.bind(1, std::string("Ali\0Cat", 7));
+            other.exec();
+        }
+        click("back");
+        QPushButton* mine = nullptr;
+        for (QPushButton* profile : game->window.findChildren<QPushButton*>("profile")) {
+            if (profile->accessibleName() == name + ", Darjah 3") mine = profile;
+        }
+        QVERIFY(mine);
+        QTest::mouseClick(mine, Qt::LeftButton);
+        QCOMPARE(game->app->user_data->name, name);
+        play("level1_beginner", 0);
+
+        SQLite::Database db(game->database_path().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement row(db,
+                              "SELECT name, typeof(age), age = (SELECT age FROM players WHERE "
+                              "name = scoreboard.name) FROM scoreboard");
+        QVERIFY(row.executeStep());
+        QCOMPARE(sql::text_of(row.getColumn(0)), name);
+        QCOMPARE(sql::text_of(row.getColumn(1)), age_type);
+        if (age_type != "null") QCOMPARE(row.getColumn(2).getInt(), 1);
+        QVERIFY(!row.executeStep());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/layout.h"
 
 #include "app/remembered.h"
+#include "lobby/outside_text.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -284,18 +285,7 @@ QLabel* label(const QString& text, const QFont& font, const QString& colour) {
 }
 
 QString one_line(const QString& text) {
-    QString line = text;
-    for (QChar& c : line) {
-        const char16_t code = c.unicode();
-        if (code < 0x20) {
-            c = QChar(char16_t(0x2400 + code));  // the control pictures: "␊" for a line feed
-        } else if (code == 0x7F) {
-            c = QChar(char16_t(0x2421));
-        } else if (code == 0x2028 || code == 0x2029) {
-            c = QChar(char16_t(0x2424));  // line and paragraph separators
-        }
-    }
-    return line;
+    return visible_controls(text);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "app/app_identity.h"
 #include "app/orbelle_app.h"
 #include "app/services.h"
+#include "app/shutdown.h"
 #include "app/theme.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QWidget window;
     const auto game = start_game(&window, real_services(&window));
     if (!game) return 1;
+    end_quietly_on_shutdown(game.get(), &window);
 
     window.show();
     return application.exec();

@@ -2,6 +2,8 @@
 #include "app/orbelle_app.h"
 
 #include "app/layout.h"
+#include "lobby/outside_text.h"
+#include "store/kept_journal.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -52,7 +54,11 @@ OrbelleApp::OrbelleApp(QWidget* window, Services seams) : root(window), services
     root->move(0, 0);
 
     db_name = QStringLiteral("kelvora_data.db");
+    db_path = QFileInfo(db_name).absoluteFilePath();
+    unsaved = UnsavedResults(journal_beside(db_path));
     database().init_database();
+    // Results a run before this one kept on disk go in first.
+    store_waiting(true);
 
     user_data.reset();
     score = 0;
@@ -87,16 +93,42 @@ OrbelleApp::~OrbelleApp() {
 }
 
 GameDatabase OrbelleApp::database() {
-    return GameDatabase(db_name, {on_connect, [this] {
+    return GameDatabase(db_path, {on_connect, [this] {
                                       file_prepared_again = true;
                                   }});
 }
 
-void OrbelleApp::store_waiting() {
+void OrbelleApp::store_waiting(bool refused_too) {
+    QList<Refusal> refusals;
     try {
-        unsaved.store_waiting(database());
+        refusals = unsaved.store_waiting(database(), refused_too);
     } catch (const StoreError&) {
     }
+    report_refusals(refusals);
+}
+
+void OrbelleApp::report_refusals(const QList<Refusal>& refusals) {
+    if (refusals.isEmpty()) return;
+    QStringList lines{
+        refusals.size() == 1
+            ? QStringLiteral("The game's data file %1 refused a score for good, so it is not "
+                             "saved there:")
+                  .arg(quoted_path(db_path))
+            : QStringLiteral("The game's data file %1 refused %2 scores for good, so they are "
+                             "not saved there:")
+                  .arg(quoted_path(db_path))
+                  .arg(refusals.size())};
+    for (const Refusal& refusal : refusals) {
+        lines << described(refusal.record) +
+                     QStringLiteral(" (The engine said: %1.)").arg(for_a_box(refusal.reason, 200));
+    }
+    lines << QString()
+          << QStringLiteral(
+                 "Waiting does not help: something in the file itself (a rule another program "
+                 "added to it) turns these scores away. The other scores are saved as usual. "
+                 "The game keeps the refused ones in %1 and tries them again at every start.")
+                 .arg(quoted_path(unsaved.journal()));
+    services.error(error_title, lines.join(QLatin1Char('\n')));
 }
 
 void OrbelleApp::clear_ui() {
@@ -142,13 +174,23 @@ void OrbelleApp::guarded(const std::function<void()>& body) {
         body();
     } catch (const StoreError& failure) {
         QString text = QString::fromStdString(failure.what());
-        if (!unsaved.empty()) {
+        const qsizetype waiting = unsaved.waiting();
+        const qsizetype in_memory = unsaved.in_memory().size();
+        if (waiting > in_memory) {
+            text +=
+                QStringLiteral(
+                    "\n\n%1 waiting to be saved %2 kept safe in %3 and saved as soon as the "
+                    "file is free.")
+                    .arg(scores(waiting - in_memory),
+                         waiting - in_memory == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         quoted_path(unsaved.journal()));
+        }
+        if (in_memory > 0) {
             text += QStringLiteral(
-                        "\n\n%1 waiting to be saved %2 kept while the game is open and saved as "
-                        "soon as the file is free.")
-                        .arg(scores(unsaved.waiting().size()), unsaved.waiting().size() == 1
-                                                                   ? QStringLiteral("is")
-                                                                   : QStringLiteral("are"));
+                        "\n\n%1 waiting to be saved %2 kept only while the game is open and saved "
+                        "as soon as the file is free.")
+                        .arg(scores(in_memory),
+                             in_memory == 1 ? QStringLiteral("is") : QStringLiteral("are"));
         }
         services.error(error_title, text);
     } catch (const std::exception& failure) {
@@ -159,8 +201,7 @@ void OrbelleApp::guarded(const std::function<void()>& body) {
         services.error(error_title, QStringLiteral("Something went wrong."));
     }
     if (std::exchange(file_prepared_again, false)) {
-        services.inform(QStringLiteral("New data file"),
-                        prepared_again_sentence(QFileInfo(db_name).absoluteFilePath()));
+        services.inform(QStringLiteral("New data file"), prepared_again_sentence(db_path));
     }
 }
 

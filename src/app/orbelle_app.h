@@ -37,9 +37,10 @@ using PlayerRecord = Profile;
 // guarded: when the file cannot be prepared it throws StoreError and the game
 // does not start.
 //
-// No result is lost while the game runs: one the file cannot take is kept in
-// `unsaved` and stored by the next step that opens the file, or when the window
-// closes; if even that fails, a box says so before the window goes.
+// No result is lost: one the file cannot take is kept in `unsaved`, on disk
+// beside the data file, and stored by the next step that opens the file, at
+// the next start, or when the game closes. Only where nothing can be written
+// does it wait in memory; a box names it if the window closes before then.
 class OrbelleApp {
 public:
     // Titles and sizes `window`, prepares the data file and shows the home
@@ -71,7 +72,7 @@ public:
     void show_how_to_play();
     void open_web();
     void register_player();
-    void login_player(const QString& name, std::optional<qint64> age, const QString& grade);
+    void login_player(const QString& name, const DbValue& age, const QString& grade);
     void show_menu();
     // Shows `text` in a pop-up while the mouse is over `widget`, and also
     // while the keyboard focus is inside `focus_row` (the row `widget` heads).
@@ -85,6 +86,11 @@ public:
     // to store the results still waiting; those that stay unsaved are named in
     // an "Error" box. Asks nothing, so the window always closes.
     void close_game();
+    // Runs when the game is told to end without its window (the session
+    // ends, the PC shuts down, a signal): one last attempt to store the
+    // results still waiting, and no box, so nothing holds the shutdown up.
+    // What stays unsaved waits in the journal for the next start.
+    void end_quietly();
 
     // --- State ---
     QWidget* root;
@@ -131,8 +137,14 @@ private:
     GameDatabase database();
     // Stores the results still waiting, if the file takes them now. A failure
     // is not reported here: the step's own use of the file says what is wrong
-    // if it fails too, and the results wait for the next chance.
-    void store_waiting();
+    // if it fails too, and the results wait for the next chance. Results the
+    // file refuses for good are named in a box, once. `refused_too` also
+    // tries those again (at start-up).
+    void store_waiting(bool refused_too = false);
+    void report_refusals(const QList<Refusal>& refusals);
+    // What the child and a grown-up read when the file could not take a
+    // result (`failure` says why), by where it is kept now.
+    QString kept_sentence(const QString& failure) const;
 
     // Runs one entry point from the event loop inside the guard.
     void guarded(const std::function<void()>& body);
@@ -158,6 +170,9 @@ private:
     bool file_prepared_again = false;
     // Hands the window's close event to close_game.
     QPointer<QObject> close_watch;
+    // The data file, by the absolute path it had at start-up: the game keeps
+    // to that folder even if its working folder is deleted and made again.
+    QString db_path;
 };
 
 // Starts the game on `window`. When the data file cannot be prepared, says why

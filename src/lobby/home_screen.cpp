@@ -5,6 +5,7 @@
 #include "app/orbelle_app.h"
 #include "lobby/board_line.h"
 #include "lobby/leaderboard_cells.h"
+#include "lobby/outside_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -102,8 +103,8 @@ QList<int> shared_widths(const QList<BoardLine*>& lines) {
 }
 
 QString profile_caption(const Profile& profile) {
-    return QStringLiteral("📌 ") + profile.name + QStringLiteral(" (") + profile.grade +
-           QStringLiteral(")");
+    return QStringLiteral("📌 ") + isolated(profile.name) + QStringLiteral(" (") +
+           isolated(profile.grade) + QStringLiteral(")");
 }
 
 const QStringList rules{

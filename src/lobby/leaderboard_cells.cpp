@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lobby/leaderboard_cells.h"
 
+#include "lobby/outside_text.h"
 #include "quiz/difficulty.h"
 
 namespace {
@@ -41,12 +42,13 @@ QString value_or_dash(const DbValue& value) {
 }
 
 // Names are cut by characters as a person counts them (code points), so an
-// emoji is never split in half.
+// emoji is never split in half. The name's own characters never reorder the
+// ".." after it.
 QString shortened_name(const QString& name) {
     const QList<uint> characters = name.toUcs4();
     if (characters.size() <= name_width) return name;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
-                             cut_name_width) +
+    return isolated(QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                                      cut_name_width)) +
            QStringLiteral("..");
 }
 

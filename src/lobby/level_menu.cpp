@@ -3,6 +3,7 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
+#include "lobby/outside_text.h"
 #include "quiz/difficulty.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ void OrbelleApp::show_menu() {
     const QString name = user_data ? user_data->name : QString();
     auto* greeting =
         column.add(layout::fitted_label(
-                       QStringLiteral("WELCOME, ") + name.toUpper() + QStringLiteral("!"),
+                       QStringLiteral("WELCOME, ") + isolated(name.toUpper()) + QStringLiteral("!"),
                        theme::font(Family::impact, 34, theme::typed), QStringLiteral("#00D4FF")),
                    Place::centred, 0, {15, 30});
     greeting->setObjectName(QStringLiteral("greeting"));

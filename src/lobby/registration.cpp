@@ -27,8 +27,7 @@ void OrbelleApp::register_player() {
     login_player(name, *age, grade);
 }
 
-void OrbelleApp::login_player(const QString& name, std::optional<qint64> age,
-                              const QString& grade) {
+void OrbelleApp::login_player(const QString& name, const DbValue& age, const QString& grade) {
     user_data = PlayerRecord{name, age, grade};
     show_menu();
 }

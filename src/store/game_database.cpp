@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/game_database.h"
 
+#include "store/sql_values.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -10,6 +12,11 @@
 #include <utility>
 
 namespace {
+
+using sql::fail;
+using sql::text_of;
+using sql::utf8;
+using sql::value_of;
 
 // A lock held by another program for a moment is waited for this long.
 constexpr int busy_timeout_ms = 1000;
@@ -31,41 +38,6 @@ const LateColumn late_columns[] = {
     {"difficulty", "ALTER TABLE scoreboard ADD COLUMN difficulty TEXT"},
 };
 
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
-
-QString text_of(const SQLite::Column& column) {
-    return column.isNull() ? QString() : QString::fromUtf8(column.getText());
-}
-
-std::optional<qint64> integer_of(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getInt64();
-}
-
-DbValue value_of(const SQLite::Column& column) {
-    switch (column.getType()) {
-        case SQLITE_INTEGER:
-            return qint64{column.getInt64()};
-        case SQLITE_FLOAT:
-            return column.getDouble();
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
-            return QString::fromUtf8(column.getText());
-        default:
-            return std::monostate{};
-    }
-}
-
-void bind_optional(SQLite::Statement& statement, int index, const std::optional<qint64>& value) {
-    if (value) {
-        statement.bind(index, static_cast<int64_t>(*value));
-    } else {
-        statement.bind(index);
-    }
-}
-
 // Opens (and, when missing, creates) the file. The connection closes when the
 // returned object goes out of scope.
 SQLite::Database connect(const QString& file) {
@@ -73,20 +45,45 @@ SQLite::Database connect(const QString& file) {
                             busy_timeout_ms);
 }
 
-// Both tables, and on an older scoreboard the columns it lacks.
-void prepare(SQLite::Database& db) {
-    SQLite::Transaction transaction(db);
-    db.exec(create_players);
-
+QStringList columns_of(SQLite::Database& db, const char* table) {
     QStringList columns;
-    SQLite::Statement info(db, "PRAGMA table_info(scoreboard)");
+    SQLite::Statement info(db, std::string("PRAGMA table_info(") + table + ")");
     while (info.executeStep()) columns << text_of(info.getColumn(1));
+    return columns;
+}
 
-    if (columns.isEmpty()) {
+// The columns without which a table is not the game's, whatever its age.
+const char* const players_needs[] = {"name", "age", "grade"};
+const char* const scoreboard_needs[] = {"name", "score", "time_stamp", "date_stamp", "status"};
+
+template <std::size_t count>
+void check_table(const QString& file, const QStringList& columns, const char* table,
+                 const char* const (&needs)[count]) {
+    if (columns.isEmpty()) return;  // not there yet: the game makes it
+    for (const char* column : needs) {
+        if (!columns.contains(QLatin1String(column))) {
+            sql::refuse(file, QStringLiteral("its table \"%1\" has no column \"%2\"")
+                                  .arg(QLatin1String(table), QLatin1String(column)));
+        }
+    }
+}
+
+// Both tables, and on an older scoreboard the columns it lacks. Every check
+// that may refuse the file runs before the first change, and the changes are
+// one transaction: a refused or failing file is left exactly as it was.
+void prepare(const QString& file, SQLite::Database& db) {
+    SQLite::Transaction transaction(db);
+    const QStringList players = columns_of(db, "players");
+    const QStringList scoreboard = columns_of(db, "scoreboard");
+    check_table(file, players, "players", players_needs);
+    check_table(file, scoreboard, "scoreboard", scoreboard_needs);
+
+    db.exec(create_players);
+    if (scoreboard.isEmpty()) {
         db.exec(create_scoreboard);
     } else {
         for (const LateColumn& late : late_columns) {
-            if (!columns.contains(QLatin1String(late.name))) db.exec(late.statement);
+            if (!scoreboard.contains(QLatin1String(late.name))) db.exec(late.statement);
         }
     }
     transaction.commit();
@@ -98,16 +95,6 @@ bool has_both_tables(SQLite::Database& db) {
                             "('players', 'scoreboard')");
     count.executeStep();
     return count.getColumn(0).getInt() == 2;
-}
-
-[[noreturn]] void fail(const QString& file, const SQLite::Exception& error) {
-    const QString where = QFileInfo(file).absoluteFilePath();
-    // what() is the engine's message for this very failure ("table scoreboard
-    // has no column named age"); getErrorStr() would only name its kind ("SQL
-    // logic error").
-    throw StoreError(fault_sentence(where, error.getExtendedErrorCode(),
-                                    QString::fromUtf8(error.what()), file_state(where)),
-                     error.getExtendedErrorCode());
 }
 
 QString quoted(const QString& text) {
@@ -124,7 +111,7 @@ auto with_connection(const QString& file, const StoreHooks& hooks, Operation&& o
         SQLite::Database db = connect(file);
         if (hooks.on_connect) hooks.on_connect(db.getHandle());
         if (!first_preparation && !has_both_tables(db)) {
-            prepare(db);
+            prepare(file, db);
             if (hooks.on_prepared_again) hooks.on_prepared_again();
         }
         return operation(db);
@@ -214,6 +201,7 @@ QString fault_sentence(const QString& file, int extended_code, const QString& en
                        .arg(name);
             break;
     }
+    if (engine_message.isEmpty()) return what;
     return what + QStringLiteral(" (The engine said: %1.)").arg(engine_message);
 }
 
@@ -233,7 +221,8 @@ GameDatabase::GameDatabase(QString path, StoreHooks hooks)
     : file(std::move(path)), hooks(std::move(hooks)) {}
 
 void GameDatabase::init_database() const {
-    with_connection(file, hooks, prepare, true);
+    with_connection(
+        file, hooks, [this](SQLite::Database& db) { prepare(file, db); }, true);
 }
 
 GameDatabase::AddPlayer GameDatabase::add_player(const QString& name, qint64 age,
@@ -259,7 +248,7 @@ QList<Profile> GameDatabase::list_profiles() const {
         QList<Profile> profiles;
         SQLite::Statement select(db, "SELECT name, age, grade FROM players ORDER BY name LIMIT 4");
         while (select.executeStep()) {
-            profiles.append({text_of(select.getColumn(0)), integer_of(select.getColumn(1)),
+            profiles.append({text_of(select.getColumn(0)), value_of(select.getColumn(1)),
                              text_of(select.getColumn(2))});
         }
         return profiles;
@@ -279,7 +268,7 @@ void GameDatabase::add_results(const QList<ScoreRecord>& records) const {
         for (const ScoreRecord& record : records) {
             insert.reset();
             insert.bind(1, utf8(record.name));
-            bind_optional(insert, 2, record.age);
+            sql::bind_value(insert, 2, record.age);
             insert.bind(3, record.score);
             insert.bind(4, record.level);
             insert.bind(5, utf8(record.difficulty));
@@ -289,6 +278,85 @@ void GameDatabase::add_results(const QList<ScoreRecord>& records) const {
             insert.exec();
         }
         transaction.commit();
+    });
+}
+
+QList<Refusal> GameDatabase::store_kept(const QString& journal, QList<KeptResult>& extra) const {
+    return with_connection(file, hooks, [&](SQLite::Database& db) {
+        const bool attached = QFileInfo::exists(journal);
+        if (attached) {
+            SQLite::Statement attach(db, "ATTACH DATABASE ? AS kept");
+            attach.bind(1, utf8(journal));
+            attach.exec();
+        }
+        // One transaction over both files: the engine commits it in both or
+        // in neither, even when the game is killed half-way.
+        SQLite::Transaction transaction(db);
+        QList<KeptResult> waiting;
+        // A journal that is not the game's is left alone.
+        if (attached && journal_state(db, "kept") == JournalState::ours) {
+            SQLite::Statement select(
+                db, QString::fromLatin1(select_journal).arg(QStringLiteral("kept.")).toStdString());
+            while (select.executeStep()) waiting << kept_entry(select);
+        }
+
+        SQLite::Statement insert(db,
+                                 "INSERT INTO main.scoreboard (name, age, score, level, "
+                                 "difficulty, time_stamp, date_stamp, status) VALUES "
+                                 "(?,?,?,?,?,?,?,?)");
+        QList<Refusal> refusals;
+        // Each result on its own: one the file refuses is taken back alone.
+        auto store_one = [&](KeptResult& kept) {
+            db.exec("SAVEPOINT one_result");
+            try {
+                const ScoreRecord& record = kept.record;
+                insert.reset();
+                insert.bind(1, utf8(record.name));
+                sql::bind_value(insert, 2, record.age);
+                insert.bind(3, record.score);
+                insert.bind(4, record.level);
+                insert.bind(5, utf8(record.difficulty));
+                insert.bind(6, utf8(record.time_stamp));
+                insert.bind(7, utf8(record.date_stamp));
+                insert.bind(8, utf8(record.status));
+                insert.exec();
+                if (kept.journal_id != 0) {
+                    SQLite::Statement done(db, "DELETE FROM kept.kept WHERE id = ?");
+                    done.bind(1, static_cast<int64_t>(kept.journal_id));
+                    done.exec();
+                }
+                db.exec("RELEASE one_result");
+                return true;
+            } catch (const SQLite::Exception& error) {
+                // Anything but a refusal of this one result ends the whole
+                // attempt, and the transaction is rolled back.
+                if (!sql::refused_for_good(error.getExtendedErrorCode())) throw;
+                // A reset would report the refusal again, for the next result.
+                insert.tryReset();
+                db.exec("ROLLBACK TO one_result");
+                db.exec("RELEASE one_result");
+                if (kept.refused.isEmpty()) {
+                    kept.refused = QString::fromUtf8(error.what());
+                    refusals.append({kept.record, kept.refused});
+                    if (kept.journal_id != 0) {
+                        SQLite::Statement mark(db, "UPDATE kept.kept SET refused = ? WHERE id = ?");
+                        mark.bind(1, utf8(kept.refused));
+                        mark.bind(2, static_cast<int64_t>(kept.journal_id));
+                        mark.exec();
+                    }
+                }
+                return false;
+            }
+        };
+        for (KeptResult& kept : waiting) store_one(kept);
+        // What becomes of `extra` holds only once the transaction commits.
+        QList<KeptResult> after = extra;
+        for (KeptResult& kept : after) {
+            if (!kept.stored) kept.stored = store_one(kept);
+        }
+        transaction.commit();
+        extra = after;
+        return refusals;
     });
 }
 

@@ -14,16 +14,19 @@
 // leaderboard keeps each value in the kind it was stored as.
 using DbValue = std::variant<std::monostate, qint64, double, QString>;
 
+// A profile as stored. The age is carried in the kind the file holds it in
+// (a file another program wrote may hold a real number or a text there), so
+// the child's results store it exactly so.
 struct Profile {
     QString name;
-    std::optional<qint64> age;
+    DbValue age;
     QString grade;
 };
 
 // One finished or surrendered quiz, as it is stored.
 struct ScoreRecord {
     QString name;
-    std::optional<qint64> age;
+    DbValue age;
     int score = 0;
     int level = 0;
     QString difficulty;
@@ -38,6 +41,22 @@ struct LeaderboardRow {
 };
 
 struct sqlite3;
+
+// A result that waits to be stored: in the journal beside the data file
+// (`journal_id` its entry there), or in memory only (`journal_id` 0), with
+// the reason the file refused it, once it has.
+struct KeptResult {
+    ScoreRecord record;
+    qint64 journal_id = 0;
+    QString refused;
+    bool stored = false;
+};
+
+// A result the data file refused for good, and the engine's words why.
+struct Refusal {
+    ScoreRecord record;
+    QString reason;
+};
 
 // Any failure of the engine. what() is a plain sentence (fault_sentence) that
 // names the file, says what went wrong and what the person can do, and keeps
@@ -65,6 +84,10 @@ FileState file_state(const QString& file);
 // and `engine_message` (the engine's own words) at the end.
 QString fault_sentence(const QString& file, int extended_code, const QString& engine_message,
                        const FileState& state);
+
+// The code of a file whose tables are not the game's (a foreign "scoreboard",
+// say): the game refuses it before changing anything in it.
+constexpr int not_our_file = 26;  // SQLITE_NOTADB: told as "not a data file of this game"
 
 // What the person is told after an operation found the file deleted or
 // emptied while the game ran and made it ready again.
@@ -112,6 +135,18 @@ public:
     // Stores `records` in their order in one transaction: all of them, or
     // (when it throws) none.
     void add_results(const QList<ScoreRecord>& records) const;
+
+    // Stores the results waiting in `journal` (when that file exists and is
+    // the game's), then `extra` in its order, each on its own, in one
+    // transaction over both files: a result leaves the journal exactly when it
+    // enters the data file, whatever stops the game in between.
+    //
+    // A result the file refuses for good (a constraint or trigger another
+    // program added) stays where it was and never keeps the others out; those
+    // refused for the first time are answered, in order. Every other failure
+    // throws StoreError and changes neither file. Entries of `extra` that were
+    // stored are marked so.
+    QList<Refusal> store_kept(const QString& journal, QList<KeptResult>& extra) const;
 
     // The 15 best results, highest score first.
     QList<LeaderboardRow> leaderboard() const;

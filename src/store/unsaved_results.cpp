@@ -1,13 +1,84 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/unsaved_results.h"
 
-void UnsavedResults::store(const GameDatabase& database, const ScoreRecord& record) {
-    records.append(record);
-    store_waiting(database);
+#include "store/kept_journal.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+
+UnsavedResults::UnsavedResults(QString journal) : journal_path(std::move(journal)) {}
+
+QList<ScoreRecord> UnsavedResults::in_memory() const {
+    QList<ScoreRecord> records;
+    for (const KeptResult& kept : memory) {
+        if (kept.refused.isEmpty()) records << kept.record;
+    }
+    return records;
 }
 
-void UnsavedResults::store_waiting(const GameDatabase& database) {
-    if (records.isEmpty()) return;
-    database.add_results(records);
-    records.clear();
+void UnsavedResults::keep_memory_on_disk() {
+    if (journal_path.isEmpty()) return;
+    while (!memory.isEmpty()) {
+        try {
+            journal_add(journal_path, memory.first().record, memory.first().refused);
+        } catch (const StoreError& failure) {
+            journal_fault = QString::fromStdString(failure.what());
+            return;
+        }
+        memory.removeFirst();
+    }
+    journal_fault.reset();
+}
+
+void UnsavedResults::count_on_disk() {
+    if (journal_path.isEmpty()) return;
+    try {
+        const QList<KeptResult> entries = journal_entries(journal_path);
+        refused_on_disk = std::count_if(entries.cbegin(), entries.cend(),
+                                        [](const KeptResult& k) { return !k.refused.isEmpty(); });
+        on_disk = entries.size() - refused_on_disk;
+    } catch (const StoreError&) {
+        // Unreadable now: the counts stay as the last attempt left them.
+    }
+}
+
+QList<Refusal> UnsavedResults::store(const GameDatabase& database, const ScoreRecord& record) {
+    keep_memory_on_disk();
+    KeptResult kept;
+    kept.record = record;
+    memory.append(kept);
+    QList<Refusal> refusals;
+    try {
+        refusals = database.store_kept(journal_path, memory);
+    } catch (const StoreError&) {
+        // The file cannot take it now: it waits, on disk if the journal takes it.
+        keep_memory_on_disk();
+        count_on_disk();
+        throw;
+    }
+    // Stored ones leave memory; one refused is kept in the journal, where a
+    // grown-up can find it, and tried again at the next start.
+    memory.removeIf([](const KeptResult& kept) { return kept.stored; });
+    keep_memory_on_disk();
+    count_on_disk();
+    return refusals;
+}
+
+QList<Refusal> UnsavedResults::store_waiting(const GameDatabase& database, bool refused_too) {
+    const bool journal_there = !journal_path.isEmpty() && QFileInfo::exists(journal_path);
+    const bool anything = !empty() || (refused_too && (journal_there || !memory.isEmpty()));
+    if (!anything) return {};
+    keep_memory_on_disk();
+    QList<Refusal> refusals;
+    try {
+        refusals = database.store_kept(journal_path, memory);
+    } catch (const StoreError&) {
+        count_on_disk();
+        throw;
+    }
+    memory.removeIf([](const KeptResult& kept) { return kept.stored; });
+    count_on_disk();
+    return refusals;
 }

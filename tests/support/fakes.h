@@ -7,6 +7,7 @@
 #include "app/orbelle_app.h"
 #include "app/services.h"
 #include "quiz/quiz_life.h"
+#include "store/sql_values.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -163,14 +164,14 @@ inline QList<ScoreRecord> stored_results(const QString& path) {
     QList<ScoreRecord> rows;
     while (select.executeStep()) {
         ScoreRecord row;
-        row.name = QString::fromUtf8(select.getColumn(0).getText());
-        if (!select.getColumn(1).isNull()) row.age = select.getColumn(1).getInt64();
+        row.name = sql::text_of(select.getColumn(0));
+        row.age = sql::value_of(select.getColumn(1));
         row.score = select.getColumn(2).getInt();
         row.level = select.getColumn(3).getInt();
-        row.difficulty = QString::fromUtf8(select.getColumn(4).getText());
-        row.time_stamp = QString::fromUtf8(select.getColumn(5).getText());
-        row.date_stamp = QString::fromUtf8(select.getColumn(6).getText());
-        row.status = QString::fromUtf8(select.getColumn(7).getText());
+        row.difficulty = sql::text_of(select.getColumn(4));
+        row.time_stamp = sql::text_of(select.getColumn(5));
+        row.date_stamp = sql::text_of(select.getColumn(6));
+        row.status = sql::text_of(select.getColumn(7));
         rows << row;
     }
     return rows;

@@ -8,14 +8,12 @@
 
 #include <QString>
 
-#include <optional>
-
 // A result as the game stores one: a finished level 2 "advance" quiz, ended
 // 05 Mar 2026 at 09:05 by a player aged 9, unless the caller says otherwise.
 inline ScoreRecord a_result(const QString& name, int score, int level = 2,
                             const QString& difficulty = QStringLiteral("advance"),
                             const QString& status = QStringLiteral("FINISHED"),
-                            std::optional<qint64> age = 9) {
+                            DbValue age = qint64{9}) {
     return {name,
             age,
             score,

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Moving values between the engine and the game, for the store's own files.
+// Texts go both ways by their length, so a NUL inside a stored name is
+// carried as a character and never cuts the name short.
+
+#include "store/game_database.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <string>
+
+namespace sql {
+
+inline std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// A column's text, all of its bytes; empty for no value.
+inline QString text_of(const SQLite::Column& column) {
+    if (column.isNull()) return {};
+    const char* text = column.getText();  // before getBytes(), as the engine asks
+    return QString::fromUtf8(text, column.getBytes());
+}
+
+// A column's value in the kind it is stored as.
+inline DbValue value_of(const SQLite::Column& column) {
+    switch (column.getType()) {
+        case SQLITE_INTEGER:
+            return qint64{column.getInt64()};
+        case SQLITE_FLOAT:
+            return column.getDouble();
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            return text_of(column);
+        default:
+            return std::monostate{};
+    }
+}
+
+// Binds `value` in the kind it holds.
+inline void bind_value(SQLite::Statement& statement, int index, const DbValue& value) {
+    if (const auto* number = std::get_if<qint64>(&value)) {
+        statement.bind(index, static_cast<int64_t>(*number));
+    } else if (const auto* real = std::get_if<double>(&value)) {
+        statement.bind(index, *real);
+    } else if (const auto* text = std::get_if<QString>(&value)) {
+        statement.bind(index, utf8(*text));
+    } else {
+        statement.bind(index);
+    }
+}
+
+// The primary result code of a failure, without its extended part.
+inline int primary(int extended_code) {
+    return extended_code & 0xff;
+}
+
+// Whether the file refuses this one row for good: waiting will not help, but
+// the next row may well go in.
+inline bool refused_for_good(int extended_code) {
+    const int code = primary(extended_code);
+    return code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH || code == SQLITE_TOOBIG;
+}
+
+// Turns an engine failure on `file` into StoreError, with the plain sentence
+// for it.
+[[noreturn]] inline void fail(const QString& file, const SQLite::Exception& error) {
+    const QString where = QFileInfo(file).absoluteFilePath();
+    // what() is the engine's message for this very failure ("table scoreboard
+    // has no column named age"); getErrorStr() would only name its kind ("SQL
+    // logic error").
+    throw StoreError(fault_sentence(where, error.getExtendedErrorCode(),
+                                    QString::fromUtf8(error.what()), file_state(where)),
+                     error.getExtendedErrorCode());
+}
+
+// Refuses a file whose tables are not the game's, before anything in it
+// changed; `what` says what was found.
+[[noreturn]] inline void refuse(const QString& file, const QString& what) {
+    const QString where = QFileInfo(file).absoluteFilePath();
+    throw StoreError(fault_sentence(where, not_our_file, QString(), file_state(where)) +
+                         QStringLiteral(" (The game found that %1.)").arg(what),
+                     not_our_file);
+}
+
+}  // namespace sql
+
+// --- The journal's table, shared by the store's files ---
+
+enum class JournalState { empty, ours, foreign };
+extern const char* const create_journal;
+// Every entry, oldest first; "%1" is the schema's prefix ("kept." when the
+// journal is attached to a data file's connection, else empty).
+extern const char* const select_journal;
+// Whether the database `schema` of `db` is empty, the game's journal, or
+// something else.
+JournalState journal_state(SQLite::Database& db, const char* schema);
+// The entry at the current row of a select_journal statement.
+KeptResult kept_entry(SQLite::Statement& select);
