@@ -6,6 +6,7 @@
 #include "store/kept_journal.h"
 #include "store/unsaved_results.h"
 #include "support/full_disk.h"
+#include "support/killing_disk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +236,46 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList({"*-journal", "*-wal"}, QDir::Files), QStringList());
     }
 
+    // Tables that are not the game's (another program's "scoreboard", say)
+    // are refused before anything in the file changes, at start-up and when
+    // a later step would prepare the file again.
+    void foreign_tables_are_refused_before_any_change_data() {
+        QTest::addColumn<QString>("tables");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("foreign scoreboard") << "CREATE TABLE scoreboard (x TEXT)"
+                                            << R"(table "scoreboard" has no column "name")";
+        QTest::newRow("scoreboard without status")
+            << "CREATE TABLE scoreboard (id INTEGER PRIMARY KEY, name TEXT, score INTEGER, "
+               "time_stamp TEXT, date_stamp TEXT)"
+            << R"(table "scoreboard" has no column "status")";
+        QTest::newRow("foreign players") << "CREATE TABLE players (x TEXT)"
+                                         << R"(table "players" has no column "name")";
+    }
+    void foreign_tables_are_refused_before_any_change() {
+        QFETCH(QString, tables);
+        QFETCH(QString, found);
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(tables.toStdString());
+            db.exec("CREATE TABLE notes (x TEXT)");
+            db.exec("INSERT INTO notes VALUES ('keep me')");
+        }
+        const QByteArray before = bytes_of(path);
+        const GameDatabase database(path);
+        try {
+            database.init_database();
+            QFAIL("a file with foreign tables was taken");
+        } catch (const StoreError& error) {
+            const QString sentence = QString::fromUtf8(error.what());
+            QVERIFY2(sentence.contains("is not a data file of this game"), qPrintable(sentence));
+            QVERIFY2(sentence.contains(found), qPrintable(sentence));
+        }
+        QVERIFY_THROWS_EXCEPTION(StoreError, database.leaderboard());
+        QVERIFY_THROWS_EXCEPTION(StoreError, database.add_player("Ali", 9, "Darjah 3"));
+        QCOMPARE(bytes_of(path), before);
+        QCOMPARE(QDir(folder.path()).entryList({"*-journal", "*-wal"}, QDir::Files), QStringList());
+    }
+
     void locked_file_fails_without_change() {
         const GameDatabase database(path);
         database.init_database();
@@ -428,6 +471,61 @@ private slots:
         next_run.store_waiting(database, true);
         QCOMPARE(stored_names(path), QStringList({"First", "Second", "Third"}));
         QVERIFY(journal_entries(journal).isEmpty());
+    }
+
+    // The game killed at any moment while it moves kept results into the
+    // data file: afterwards each result is in exactly one of the two files,
+    // and the next attempt stores each exactly once.
+    void a_kill_at_any_moment_of_storing_loses_and_doubles_nothing() {
+        const QStringList names{"First", "Second", "Third"};
+        int moments = 0;
+        for (int kill_at = 1;; ++kill_at) {
+            QVERIFY2(kill_at < 500, "the store never finished");
+            QFile::remove(path);
+            const QString journal = journal_beside(path);
+            QFile::remove(journal);
+            const GameDatabase database(path);
+            database.init_database();
+            database.add_result(a_result("Before", 1));
+            for (const QString& name : names) journal_add(journal, a_result(name, 5));
+
+            const pid_t child = ::fork();
+            if (child == 0) {
+                killing_disk::install(kill_at);
+                try {
+                    UnsavedResults(journal).store_waiting(database, true);
+                } catch (...) {
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            QVERIFY(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+
+            // The first reader of each file rolls back what the killed one
+            // left half-done (for that it needs to write).
+            for (const QString& file : {path, journal}) {
+                SQLite::Database(file.toStdString(), SQLite::OPEN_READWRITE)
+                    .exec("SELECT count(*) FROM sqlite_master");
+            }
+            QStringList everywhere = stored_names(path);
+            for (const KeptResult& kept : journal_entries(journal)) everywhere << kept.record.name;
+            for (const QString& name : names) {
+                QVERIFY2(
+                    everywhere.count(name) == 1,
+                    qPrintable(
+                        QString("killed at change %1: %2").arg(kill_at).arg(everywhere.join(','))));
+            }
+
+            UnsavedResults(journal).store_waiting(database, true);
+            QCOMPARE(stored_names(path), QStringList({"Before", "First", "Second", "Third"}));
+            QVERIFY(journal_entries(journal).isEmpty());
+            if (!killed) break;
+            ++moments;
+        }
+        QVERIFY(moments > 5);
+        qInfo("killed at each of %d moments of the store", moments);
     }
 
     // A batch the disk cannot hold goes in not at all, so nothing is stored
