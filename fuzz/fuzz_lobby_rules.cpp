@@ -6,6 +6,7 @@
 // stops it through abort().
 
 #include "lobby/leaderboard_cells.h"
+#include "lobby/outside_text.h"
 #include "lobby/player_rules.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,6 +18,13 @@ namespace {
 
 void check(bool holds) {
     if (!holds) std::abort();
+}
+
+// `text` without the directional isolate marks the rules put around outside
+// text.
+QString without_isolates(QString text) {
+    text.removeIf([](QChar c) { return c.unicode() == 0x2068 || c.unicode() == 0x2069; });
+    return text;
 }
 
 DbValue any_value(FuzzedDataProvider& data) {
@@ -58,7 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const QList<LeaderboardCell> cells = leaderboard_cells(rank, row);
     check(cells.size() == 9);
     check(cells.at(0).text == QLatin1Char('#') + QString::number(rank));
-    check(cells.at(1).text.toUcs4().size() <= 20);
+    check(without_isolates(cells.at(1).text).toUcs4().size() <= 20);
     for (const LeaderboardCell& cell : cells) check(!cell.colour.isEmpty());
+
+    // Outside text keeps every character inside its isolate, and a box names
+    // it on one short line.
+    const QString outside = QString::fromStdString(data.ConsumeRandomLengthString(256));
+    const QString kept = isolated(outside);
+    check(kept.contains(outside));
+    check(kept == outside || without_isolates(kept).size() == without_isolates(outside).size());
+    const QString boxed = for_a_box(outside, 40);
+    check(!boxed.contains(QLatin1Char('\n')));
+    check(without_isolates(boxed).size() <= 41);
     return 0;
 }
