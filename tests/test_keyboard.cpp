@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QWidget* focused(QWidget& window) {
@@ -33,7 +35,7 @@ void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
 // The option buttons as a player reads them: top left, top right, bottom
 // left, bottom right.
 QList<QPushButton*> options_in_reading_order(QWidget& window) {
-    QList<QPushButton*> options = window.findChildren<QPushButton*>("option");
+    QList<QPushButton*> options = window.findChildren<QPushButton*>(u"option"_s);
     for (QPushButton* option : options) option->window()->layout()->activate();
     std::sort(options.begin(), options.end(), [](QPushButton* a, QPushButton* b) {
         const QPoint pa = a->mapTo(a->window(), QPoint(0, 0));
@@ -44,7 +46,7 @@ QList<QPushButton*> options_in_reading_order(QWidget& window) {
 }
 
 QString feedback_text(QWidget& window) {
-    auto* feedback = window.findChild<QLabel*>("feedback");
+    auto* feedback = window.findChild<QLabel*>(u"feedback"_s);
     return feedback ? feedback->text() : QString();
 }
 
@@ -62,10 +64,10 @@ struct Snapshot {
 
 QString screen_name(QWidget& window) {
     for (QWidget* screen : screens_in(&window)) {
-        for (const char* name :
-             {"home_screen", "level_menu", "question_screen", "results_screen"}) {
-            if (screen->objectName() == QLatin1String(name) || screen->findChild<QWidget*>(name)) {
-                return QString::fromLatin1(name);
+        for (const QString& name :
+             {u"home_screen"_s, u"level_menu"_s, u"question_screen"_s, u"results_screen"_s}) {
+            if (screen->objectName() == name || screen->findChild<QWidget*>(name)) {
+                return name;
             }
         }
     }
@@ -103,8 +105,8 @@ class KeyboardTest : public QObject {
     }
 
     void start_quiz_as_ali(int level = 1) {
-        game->app->user_data = PlayerRecord{"Ali", 9, "Darjah 3"};
-        game->app->start_quiz(level, "beginner");
+        game->app->user_data = PlayerRecord{u"Ali"_s, 9, u"Darjah 3"_s};
+        game->app->start_quiz(level, u"beginner"_s);
     }
 
     Snapshot snapshot() {
@@ -119,19 +121,19 @@ class KeyboardTest : public QObject {
 
     // Goes to a screen as a player would, with nothing focused but the window.
     void go_to(const QString& screen) {
-        if (screen == "pause") {
+        if (screen == u"pause"_s) {
             start_quiz_as_ali();
             options_in_reading_order(game->window).first()->click();
             QVERIFY(!game->app->can_answer);
-        } else if (screen == "results") {
+        } else if (screen == u"results"_s) {
             start_quiz_as_ali();
             game->world.boxes.answer = [] {
                 return true;
             };
-            game->window.findChild<QPushButton*>("surrender")->click();
-        } else if (screen == "menu") {
-            game->app->login_player("Ali", 9, "Darjah 3");
-        } else if (screen == "question") {
+            game->window.findChild<QPushButton*>(u"surrender"_s)->click();
+        } else if (screen == u"menu"_s) {
+            game->app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
+        } else if (screen == u"question"_s) {
             start_quiz_as_ali();
         }
         flush_deletions();
@@ -149,21 +151,21 @@ private slots:
         // The name input waits for typing; Enter in the age input registers.
         auto* name = qobject_cast<QLineEdit*>(focused(window));
         QVERIFY(name != nullptr);
-        QCOMPARE(name->objectName(), QString("entry_name"));
-        QTest::keyClicks(name, "Mei");
+        QCOMPARE(name->objectName(), u"entry_name"_s);
+        QTest::keyClicks(name, u"Mei"_s);
         press(name, Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("entry_age"));
-        QTest::keyClicks(focused(window), "8");
+        QCOMPARE(focused(window)->objectName(), u"entry_age"_s);
+        QTest::keyClicks(focused(window), u"8"_s);
         press(focused(window), Qt::Key_Return);
-        QCOMPARE(game->app->user_data->name, QString("Mei"));
+        QCOMPARE(game->app->user_data->name, u"Mei"_s);
 
         // Screen readers get a level's operations, which others see on hover.
-        QCOMPARE(window.findChild<QWidget*>("level2_title")->accessibleDescription(),
-                 QString("Operation: [ x ] | [ ÷ ]"));
+        QCOMPARE(window.findChild<QWidget*>(u"level2_title"_s)->accessibleDescription(),
+                 u"Operation: [ x ] | [ ÷ ]"_s);
 
         // In the menu, Tab reaches the first difficulty button; Space starts it.
         press(&window, Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
+        QCOMPARE(focused(window)->objectName(), u"level1_beginner"_s);
         press(focused(window), Qt::Key_Space);
         QVERIFY(quiz_running(*game->app));
 
@@ -171,21 +173,21 @@ private slots:
         // to the first option, and on to the next question's.
         auto* option = qobject_cast<QPushButton*>(focused(window));
         QVERIFY(option != nullptr);
-        QCOMPARE(option->objectName(), QString("option"));
+        QCOMPARE(option->objectName(), u"option"_s);
         QVERIFY(!option->accessibleDescription().isEmpty());
         press(option, Qt::Key_Space);
         QVERIFY(!game->app->can_answer);
         game->world.scheduler.advance(1000);
         QCOMPARE(game->app->q_count, 2);
-        QCOMPARE(focused(window)->objectName(), QString("option"));
+        QCOMPARE(focused(window)->objectName(), u"option"_s);
     }
 
     void a_click_leaves_no_focus_behind() {
         show();
-        game->app->user_data = PlayerRecord{"Ali", 9, "Darjah 3"};
-        game->app->start_quiz(2, "beginner");
+        game->app->user_data = PlayerRecord{u"Ali"_s, 9, u"Darjah 3"_s};
+        game->app->start_quiz(2, u"beginner"_s);
         QCOMPARE(focused(game->window), &game->window);
-        auto* option = game->window.findChild<QPushButton*>("option");
+        auto* option = game->window.findChild<QPushButton*>(u"option"_s);
         QTest::mouseClick(option, Qt::LeftButton);
         QVERIFY(!game->app->can_answer);
         QVERIFY(!option->hasFocus());
@@ -199,15 +201,15 @@ private slots:
     void a_whole_quiz_by_number_keys() {
         show();
         QWidget& window = game->window;
-        QTest::keyClicks(focused(window), "Mei");
+        QTest::keyClicks(focused(window), u"Mei"_s);
         press(focused(window), Qt::Key_Tab);
-        QTest::keyClicks(focused(window), "8");
+        QTest::keyClicks(focused(window), u"8"_s);
         press(focused(window), Qt::Key_Backtab);
         press(focused(window), Qt::Key_Return);
-        QCOMPARE(game->app->user_data->name, QString("Mei"));
+        QCOMPARE(game->app->user_data->name, u"Mei"_s);
 
         press(&window, Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
+        QCOMPARE(focused(window)->objectName(), u"level1_beginner"_s);
         press(focused(window), Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY(quiz_running(*game->app));
 
@@ -221,20 +223,20 @@ private slots:
             const Qt::KeyboardModifiers pad =
                 question % 2 == 0 ? Qt::KeypadModifier : Qt::NoModifier;
             press(focused(window), Qt::Key(Qt::Key_1 + place), pad);
-            QCOMPARE(feedback_text(window), QString("✅ CORRECT!"));
+            QCOMPARE(feedback_text(window), u"✅ CORRECT!"_s);
             QCOMPARE(game->app->score, before + 11);
             game->world.scheduler.advance(1000);
         }
 
-        QCOMPARE(screen_name(window), QString("results_screen"));
+        QCOMPARE(screen_name(window), u"results_screen"_s);
         const QList<ScoreRecord> stored = stored_results(game->database_path());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().score, 550);
-        QCOMPARE(stored.first().status, QString("FINISHED"));
+        QCOMPARE(stored.first().status, u"FINISHED"_s);
 
-        QCOMPARE(focused(window)->objectName(), QString("main_menu"));
+        QCOMPARE(focused(window)->objectName(), u"main_menu"_s);
         press(focused(window), Qt::Key_Return);
-        QCOMPARE(screen_name(window), QString("home_screen"));
+        QCOMPARE(screen_name(window), u"home_screen"_s);
     }
 
     // Each key picks the option at its place in reading order, wrong or right.
@@ -250,14 +252,13 @@ private slots:
         QFETCH(int, place);
         QFETCH(bool, keypad);
         show();
-        go_to("question");
+        go_to(u"question"_s);
         const int picked = options_in_reading_order(game->window).at(place)->text().toInt();
         press(&game->window, Qt::Key(Qt::Key_1 + place),
               keypad ? Qt::KeypadModifier : Qt::NoModifier);
         QVERIFY(!game->app->can_answer);
         const bool correct = picked == game->app->correct_val;
-        QCOMPARE(feedback_text(game->window),
-                 correct ? QString("✅ CORRECT!") : QString("❌ WRONG!"));
+        QCOMPARE(feedback_text(game->window), correct ? u"✅ CORRECT!"_s : u"❌ WRONG!"_s);
         QCOMPARE(game->app->score, correct ? 11 : 0);
     }
 
@@ -276,7 +277,7 @@ private slots:
         QFETCH(bool, surrendered);
         game->app->services.ask = real_services(&game->window).ask;
         show();
-        go_to("question");
+        go_to(u"question"_s);
 
         QString title;
         QTimer::singleShot(0, &game->window, [&] {
@@ -291,14 +292,14 @@ private slots:
         });
         press(&game->window, Qt::Key_Escape);
 
-        QCOMPARE(title, QString("Surrender"));
+        QCOMPARE(title, u"Surrender"_s);
         const QList<ScoreRecord> stored = stored_results(game->database_path());
         if (surrendered) {
-            QCOMPARE(screen_name(game->window), QString("results_screen"));
+            QCOMPARE(screen_name(game->window), u"results_screen"_s);
             QCOMPARE(stored.size(), 1);
-            QCOMPARE(stored.first().status, QString("SURRENDER"));
+            QCOMPARE(stored.first().status, u"SURRENDER"_s);
         } else {
-            QCOMPARE(screen_name(game->window), QString("question_screen"));
+            QCOMPARE(screen_name(game->window), u"question_screen"_s);
             QVERIFY(game->app->can_answer);
             QVERIFY(stored.isEmpty());
         }
@@ -329,7 +330,7 @@ private slots:
         const Snapshot before = snapshot();
         press(&game->window, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(snapshot(), before);
-        if (screen == "pause") {
+        if (screen == u"pause"_s) {
             game->world.scheduler.advance(1000);
             QCOMPARE(game->app->q_count, before.q_count + 1);
             QVERIFY(game->app->can_answer);
@@ -373,12 +374,12 @@ private slots:
         press(target, keypad ? Qt::Key_Enter : Qt::Key_Return,
               keypad ? Qt::KeypadModifier : Qt::NoModifier);
 
-        if (outcome.startsWith("box: ")) {
+        if (outcome.startsWith(u"box: "_s)) {
             QCOMPARE(game->world.boxes.shown.size(), 1);
             QCOMPARE(game->world.boxes.shown.first().title, outcome.mid(5));
-        } else if (outcome == "browser") {
+        } else if (outcome == u"browser"_s) {
             QCOMPARE(game->world.opened.size(), 1);
-        } else if (outcome == "judged") {
+        } else if (outcome == u"judged"_s) {
             QVERIFY(!game->app->can_answer);
             QVERIFY(!feedback_text(game->window).isEmpty());
         } else {
@@ -407,18 +408,18 @@ private slots:
         QFETCH(QString, age);
         QFETCH(QString, error);
         show();
-        game->app->entry_name->setText("Mei");
+        game->app->entry_name->setText(u"Mei"_s);
         game->app->entry_age->setText(age);
         auto* field = game->window.findChild<QLineEdit*>(input);
         field->setFocus();
         press(field, Qt::Key_Return);
         if (error.isEmpty()) {
-            QCOMPARE(screen_name(game->window), QString("level_menu"));
-            QCOMPARE(game->app->user_data->name, QString("Mei"));
+            QCOMPARE(screen_name(game->window), u"level_menu"_s);
+            QCOMPARE(game->app->user_data->name, u"Mei"_s);
         } else {
-            QCOMPARE(game->world.boxes.of_kind("error").size(), 1);
+            QCOMPARE(game->world.boxes.of_kind(u"error"_s).size(), 1);
             QCOMPARE(game->world.boxes.shown.first().text, error);
-            QCOMPARE(screen_name(game->window), QString("home_screen"));
+            QCOMPARE(screen_name(game->window), u"home_screen"_s);
         }
     }
 
@@ -426,18 +427,18 @@ private slots:
     // the place the mouse brings it up, and goes when the focus leaves the row.
     void tooltip_follows_the_focus() {
         show();
-        go_to("menu");
+        go_to(u"menu"_s);
         QWidget& window = game->window;
         auto tip_of = [&](int level) -> QWidget* {
             QWidget* popup = game->app->tooltip;
-            auto* title = window.findChild<QWidget*>(QString("level%1_title").arg(level));
+            auto* title = window.findChild<QWidget*>(u"level%1_title"_s.arg(level));
             if (!popup || !popup->isVisible() || popup->parentWidget() != title) return nullptr;
             if (popup->pos() != title->mapToGlobal(QPoint(25, 25))) return nullptr;
             return popup;
         };
         auto visible_tips = [&] {
             int count = 0;
-            for (QWidget* popup : window.findChildren<QWidget*>("tooltip")) {
+            for (QWidget* popup : window.findChildren<QWidget*>(u"tooltip"_s)) {
                 if (popup->isVisible()) ++count;
             }
             return count;
@@ -446,10 +447,10 @@ private slots:
         press(&window, Qt::Key_Tab);
         QWidget* first = tip_of(1);
         QVERIFY(first);
-        QCOMPARE(first->findChild<QLabel*>()->text(), QString("Operation: [ + ] | [ - ]"));
+        QCOMPARE(first->findChild<QLabel*>()->text(), u"Operation: [ + ] | [ - ]"_s);
         press(focused(window), Qt::Key_Tab);
         press(focused(window), Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("level1_advance"));
+        QCOMPARE(focused(window)->objectName(), u"level1_advance"_s);
         QCOMPARE(tip_of(1), first);  // moving within the row keeps it
 
         press(focused(window), Qt::Key_Tab);
@@ -457,11 +458,11 @@ private slots:
         QCOMPARE(visible_tips(), 1);
 
         for (int i = 0; i < 3 * 2; ++i) press(focused(window), Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("level4_beginner"));
+        QCOMPARE(focused(window)->objectName(), u"level4_beginner"_s);
         QVERIFY(tip_of(4));
         QCOMPARE(visible_tips(), 1);
         for (int i = 0; i < 3; ++i) press(focused(window), Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("back"));
+        QCOMPARE(focused(window)->objectName(), u"back"_s);
         QVERIFY(!game->app->tooltip);
         QCOMPARE(visible_tips(), 0);
 
@@ -483,14 +484,14 @@ private slots:
     void every_tab_stop_shows_a_ring() {
         QFETCH(QString, screen);
         // Two profiles, so the profile list holds buttons.
-        for (const char* name : {"Mei", "Ali"}) {
+        for (const QString& name : {u"Mei"_s, u"Ali"_s}) {
             game->app->show_profile_selection();
             game->app->entry_name->setText(name);
-            game->app->entry_age->setText("8");
+            game->app->entry_age->setText(u"8"_s);
             game->app->register_player();
         }
         show();
-        if (screen == "home") game->app->show_profile_selection();
+        if (screen == u"home"_s) game->app->show_profile_selection();
         go_to(screen);
         QWidget& window = game->window;
         window.resize(1920, 1080);  // the game sizes it to the (smaller) offscreen screen
@@ -516,14 +517,13 @@ private slots:
             stop->setFocus(Qt::TabFocusReason);
             const QImage ringed = stop->grab().toImage();
             if (stop == stops.first()) {
-                QVERIFY(window.grab().save(screenshot_path("focus_" + screen)));
+                QVERIFY(window.grab().save(screenshot_path(u"focus_"_s + screen)));
             }
             window.setFocus();
             const QImage plain = stop->grab().toImage();
-            QVERIFY(
-                QImage(ringed.scaled(ringed.size() * 3))
-                    .save(screenshot_path(
-                        QString("focus_%1_%2_%3").arg(screen).arg(stops.indexOf(stop)).arg(name))));
+            QVERIFY(QImage(ringed.scaled(ringed.size() * 3))
+                        .save(screenshot_path(
+                            u"focus_%1_%2_%3"_s.arg(screen).arg(stops.indexOf(stop)).arg(name))));
 
             // The ring: on the left edge, halfway down, in the ring colour.
             const QColor ring = button ? QColor(theme::text) : QColor(theme::button);

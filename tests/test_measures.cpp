@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using theme::Family;
 
 namespace {
@@ -52,8 +54,8 @@ private slots:
 
     void label_hints_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("caption with emoji") << QString("🏆 LEADERBOARD 🏆");
-        QTest::newRow("leaderboard cell") << QString("FINISHED");
+        QTest::newRow("caption with emoji") << u"🏆 LEADERBOARD 🏆"_s;
+        QTest::newRow("leaderboard cell") << u"FINISHED"_s;
         QTest::newRow("empty") << QString();
     }
 
@@ -77,7 +79,7 @@ private slots:
         check_hints(*other);
         other->setAlignment(Qt::AlignRight);
         check_hints(*other);
-        other->setText(text + QString(" and more"));
+        other->setText(text + u" and more"_s);
         check_hints(*other);
         other->setFont(regular);
         check_hints(*other);
@@ -88,7 +90,7 @@ private slots:
     void fitted_per_width() {
         const QFont font = theme::font(Family::courier, 14, theme::typed);
         const QFontMetrics metrics(font);
-        const QString text("05 Mar 2026 📌 a date from an odd file");
+        const QString text(u"05 Mar 2026 📌 a date from an odd file"_s);
         for (int width : {400, 60, 400, 0, 60}) {
             QCOMPARE(layout::fitted(text, font, width),
                      metrics.elidedText(text, Qt::ElideRight, width));
@@ -110,24 +112,24 @@ private slots:
         QTest::addColumn<bool>("enabled");
         const int label = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight;
         const int button = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic;
-        const QString emoji("🏆 LEADERBOARD 🏆");
+        const QString emoji(u"🏆 LEADERBOARD 🏆"_s);
         QTest::newRow("label") << emoji << label << 40 << true;
         QTest::newRow("label, clipped") << emoji << label << 14 << true;
-        QTest::newRow("button") << QString("🚀 START") << button << 32 << true;
-        QTest::newRow("button, clipped") << QString("🚀 START") << button << 12 << true;
-        QTest::newRow("bottom") << QString("Level 2") << int(Qt::AlignBottom) << 40 << true;
-        QTest::newRow("disabled") << QString("Level 2") << label << 40 << false;
-        QTest::newRow("mnemonic") << QString("Tom && Jerry") << button << 32 << true;
-        QTest::newRow("tab and line break") << QString("a\tb\nc") << label << 60 << true;
+        QTest::newRow("button") << u"🚀 START"_s << button << 32 << true;
+        QTest::newRow("button, clipped") << u"🚀 START"_s << button << 12 << true;
+        QTest::newRow("bottom") << u"Level 2"_s << int(Qt::AlignBottom) << 40 << true;
+        QTest::newRow("disabled") << u"Level 2"_s << label << 40 << false;
+        QTest::newRow("mnemonic") << u"Tom && Jerry"_s << button << 32 << true;
+        QTest::newRow("tab and line break") << u"a\tb\nc"_s << label << 60 << true;
         QTest::newRow("right to left")
-            << QString("محمد علي") << int(Qt::AlignLeft | Qt::AlignVCenter) << 40 << true;
+            << u"محمد علي"_s << int(Qt::AlignLeft | Qt::AlignVCenter) << 40 << true;
     }
     void captions_draw_as_fusion_draws() {
         QFETCH(QString, text);
         QFETCH(int, flags);
         QFETCH(int, height);
         QFETCH(bool, enabled);
-        const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
         QPalette colours = qApp->palette();
         colours.setColor(QPalette::ButtonText, QColor("#FFD700"));
         const auto draw = [&](const QStyle& style) {
@@ -151,9 +153,10 @@ private slots:
     void button_hints() {
         const QFont small = theme::font(Family::helvetica, 12);
         const QFont large = theme::font(Family::helvetica, 16, theme::bold);
-        const QString caption("🚀 START");
+        const QString caption(u"🚀 START"_s);
         for (const QFont& font : {small, large, small}) {
-            for (const ButtonLookCase& look : {ButtonLookCase{"#2ECC71", 28}, {"#FF9800", 40}}) {
+            for (const ButtonLookCase& look :
+                 {ButtonLookCase{u"#2ECC71"_s, 28}, {u"#FF9800"_s, 40}}) {
                 std::unique_ptr<QPushButton> shared(
                     layout::button(caption, font, {.colour = look.colour, .height = look.height}));
                 QPushButton own(caption);
@@ -166,7 +169,7 @@ private slots:
 
 private:
     struct ButtonLookCase {
-        const char* colour;
+        QString colour;
         int height;
     };
 };

@@ -24,9 +24,11 @@
 #include <algorithm>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString nested_tables = QString("<table><tr><td>").repeated(20) + "X";
+const QString nested_tables = u"<table><tr><td>"_s.repeated(20) + u"X"_s;
 
 template <typename T = QWidget>
 T* find(QWidget& window, const QString& name) {
@@ -40,16 +42,16 @@ void check_screen(QWidget& window) {
     flush_deletions();
     for (const QLabel* label : window.findChildren<QLabel*>()) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QVERIFY2(!label->text().contains('\n'), qPrintable(label->text().left(40)));
+        QVERIFY2(!label->text().contains(u'\n'), qPrintable(label->text().left(40)));
     }
     for (const BoardLine* line : window.findChildren<BoardLine*>()) {
         for (const BoardLine::Shown& cell : line->cells()) {
-            QVERIFY2(!cell.text.contains('\n'), qPrintable(cell.text.left(40)));
+            QVERIFY2(!cell.text.contains(u'\n'), qPrintable(cell.text.left(40)));
         }
     }
     const QSize screen = window.screen()->size();
     QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
-             qPrintable(QString("%1x%2").arg(window.width()).arg(window.height())));
+             qPrintable(u"%1x%2"_s.arg(window.width()).arg(window.height())));
 }
 
 // The label shows `whole` (or its beginning and "…"), and a shortened one
@@ -57,7 +59,7 @@ void check_screen(QWidget& window) {
 // same in words).
 void check_shows(const QWidget* widget, QString shown, const QString& whole,
                  const QString& spoken = {}) {
-    QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + " / " + whole.left(60)));
+    QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + u" / "_s + whole.left(60)));
     if (shown != layout::one_line(whole)) {
         QCOMPARE(widget->accessibleName(), spoken.isEmpty() ? whole : spoken);
         QVERIFY(!widget->toolTip().isEmpty());
@@ -65,7 +67,7 @@ void check_shows(const QWidget* widget, QString shown, const QString& whole,
 }
 
 BoardLine* leaderboard_line(QWidget& window, int row) {
-    return static_cast<BoardLine*>(window.findChildren<QWidget*>("leaderboard_row").at(row));
+    return static_cast<BoardLine*>(window.findChildren<QWidget*>(u"leaderboard_row"_s).at(row));
 }
 
 // Cell `column` of leaderboard line `row` draws `whole` on one line (or its
@@ -74,7 +76,7 @@ BoardLine* leaderboard_line(QWidget& window, int row) {
 void check_cell(QWidget& window, int row, int column, const QString& whole) {
     BoardLine* line = leaderboard_line(window, row);
     const BoardLine::Shown& cell = line->cells().at(column);
-    QVERIFY2(shows(cell.text, whole), qPrintable(cell.text.left(60) + " / " + whole.left(60)));
+    QVERIFY2(shows(cell.text, whole), qPrintable(cell.text.left(60) + u" / "_s + whole.left(60)));
     const bool shortened = cell.text != layout::one_line(whole);
     QCOMPARE(spoken_parts(line).at(column), shortened ? whole : cell.text);
     const QRect place = line->cell_rect(column);
@@ -91,7 +93,8 @@ void check_cell(QWidget& window, int row, int column, const QString& whole) {
 QString board_name(const QString& name) {
     const QList<uint> characters = name.toUcs4();
     if (characters.size() <= 20) return name;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), 18) + "..";
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), 18) +
+           u".."_s;
 }
 
 }  // namespace
@@ -112,11 +115,11 @@ private slots:
         QTest::newRow("nested tables") << nested_tables;
         QTest::newRow("ampersand") << "a&amp;b";
         QTest::newRow("Tom & Jerry") << "Tom & Jerry";
-        QTest::newRow("300 characters") << QString("Wm").repeated(150);
-        QTest::newRow("100 000 characters") << QString("W").repeated(100000);
+        QTest::newRow("300 characters") << u"Wm"_s.repeated(150);
+        QTest::newRow("100 000 characters") << u"W"_s.repeated(100000);
         QTest::newRow("right to left") << "محمد علي";
         QTest::newRow("emoji") << "Zoë 😀 👩‍👩‍👧";
-        QTest::newRow("control characters") << "a\nb\tc\x01" + QString("d\u2028e");
+        QTest::newRow("control characters") << u"a\nb\tc\x01"_s + u"d\u2028e"_s;
     }
     void names() {
         QFETCH(QString, name);
@@ -126,36 +129,36 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         if (name.size() <= 300) {
-            find<QLineEdit>(window, "entry_name")->setText(name);
-            find<QLineEdit>(window, "entry_age")->setText("9");
-            find<QPushButton>(window, "start")->click();
+            find<QLineEdit>(window, u"entry_name"_s)->setText(name);
+            find<QLineEdit>(window, u"entry_age"_s)->setText(u"9"_s);
+            find<QPushButton>(window, u"start"_s)->click();
         } else {
-            GameDatabase(game.database_path()).add_player(name, 9, "Darjah 3");
+            GameDatabase(game.database_path()).add_player(name, 9, u"Darjah 3"_s);
             game.app->show_profile_selection();
-            find<QPushButton>(window, "profile")->click();
+            find<QPushButton>(window, u"profile"_s)->click();
         }
         QVERIFY(game.world.boxes.shown.isEmpty());
         QCOMPARE(game.app->user_data->name, name);
 
         check_screen(window);
-        auto* greeting = find<QLabel>(window, "greeting");
-        check_shows(greeting, greeting->text(), "WELCOME, " + name.toUpper() + "!");
+        auto* greeting = find<QLabel>(window, u"greeting"_s);
+        check_shows(greeting, greeting->text(), u"WELCOME, "_s + name.toUpper() + u"!"_s);
 
-        find<QPushButton>(window, "level1_beginner")->click();
+        find<QPushButton>(window, u"level1_beginner"_s)->click();
         check_screen(window);
         game.app->handle_surrender();
         check_screen(window);
-        find<QPushButton>(window, "main_menu")->click();
+        find<QPushButton>(window, u"main_menu"_s)->click();
         check_screen(window);
 
         check_cell(window, 0, 1, board_name(name));
-        auto* profile = find<QPushButton>(window, "profile");
+        auto* profile = find<QPushButton>(window, u"profile"_s);
         // "&&" shows one "&"; a lone "&" would be eaten as a shortcut marker.
         QString caption = profile->text();
-        QVERIFY(!QString(caption).remove("&&").contains('&'));
-        caption.replace("&&", "&");
-        check_shows(profile, caption, "📌 " + name + " (Darjah 3)", name + ", Darjah 3");
-        QVERIFY(profile->width() <= find(window, "profiles")->width());
+        QVERIFY(!QString(caption).remove(u"&&"_s).contains(u'&'));
+        caption.replace(u"&&"_s, u"&"_s);
+        check_shows(profile, caption, u"📌 "_s + name + u" (Darjah 3)"_s, name + u", Darjah 3"_s);
+        QVERIFY(profile->width() <= find(window, u"profiles"_s)->width());
         QCOMPARE(stored_results(game.database_path()).first().name, name);
     }
 
@@ -169,7 +172,7 @@ private slots:
         QTest::newRow("date as nested tables")
             << "date_stamp" << 6 << nested_tables << nested_tables;
         QTest::newRow("date of 10 000 characters")
-            << "date_stamp" << 6 << QString("9").repeated(10000) << QString("9").repeated(10000);
+            << u"date_stamp"_s << 6 << u"9"_s.repeated(10000) << u"9"_s.repeated(10000);
         QTest::newRow("time as markup") << "time_stamp" << 7 << "<b>09:05</b>"
                                         << "<b>09:05</b>";
         QTest::newRow("status as markup") << "status" << 8 << "<i>done</i>"
@@ -190,11 +193,11 @@ private slots:
             SQLite::Statement insert(
                 db, QString("INSERT INTO scoreboard (name, age, score, level, difficulty, "
                             "time_stamp, date_stamp, status) VALUES ('Ali', 9, 50, 1, 'beginner', "
-                            "'09:05', '05 Mar 2026', 'FINISHED')")
+                            u"'09:05', '05 Mar 2026', 'FINISHED')"_s)
                         .toStdString());
             insert.exec();
-            SQLite::Statement update(
-                db, QString("UPDATE scoreboard SET %1 = ?").arg(column).toStdString());
+            SQLite::Statement update(db,
+                                     u"UPDATE scoreboard SET %1 = ?"_s.arg(column).toStdString());
             update.bind(1, value.toStdString());
             update.exec();
         }
@@ -212,11 +215,12 @@ private slots:
     void emoji_in_colour() {
         GameOnFakes game;
         QWidget& window = game.window;
-        const QString name = "Zoë 😀";
+        const QString name = u"Zoë 😀"_s;
         const GameDatabase db(game.database_path());
-        db.add_result({"Best", 9, 90, 1, "beginner", "09:05", "05 Mar 2026", "FINISHED"});
-        db.add_result({name, 9, 50, 1, "beginner", "09:05", "05 Mar 2026", "FINISHED"});
-        db.add_player(name, 9, "Darjah 3");
+        db.add_result(
+            {u"Best"_s, 9, 90, 1, u"beginner"_s, u"09:05"_s, u"05 Mar 2026"_s, u"FINISHED"_s});
+        db.add_result({name, 9, 50, 1, u"beginner"_s, u"09:05"_s, u"05 Mar 2026"_s, u"FINISHED"_s});
+        db.add_player(name, 9, u"Darjah 3"_s);
         game.app->show_profile_selection();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -232,9 +236,9 @@ private slots:
             return false;
         };
         QVERIFY(yellow_in(leaderboard_line(window, 1), leaderboard_line(window, 1)->cell_rect(1)));
-        QVERIFY(yellow_in(find(window, "profile")));
-        find<QPushButton>(window, "profile")->click();
-        QVERIFY(yellow_in(find(window, "greeting")));
+        QVERIFY(yellow_in(find(window, u"profile"_s)));
+        find<QPushButton>(window, u"profile"_s)->click();
+        QVERIFY(yellow_in(find(window, u"greeting"_s)));
     }
 
     // A leaderboard line draws every cell where, and exactly as, a label of
@@ -247,16 +251,16 @@ private slots:
         QTest::newRow("Chinese") << "李小龙";
         QTest::newRow("right to left") << "محمد علي";
         QTest::newRow("markup") << "<b>bold</b> & <i>x</i>";
-        QTest::newRow("shortened") << QString("Wm").repeated(150);
+        QTest::newRow("shortened") << u"Wm"_s.repeated(150);
     }
     void line_draws_as_labels() {
         QFETCH(QString, name);
         const QFont regular = theme::font(theme::Family::courier, 14, theme::typed);
         const QFont bold = theme::font(theme::Family::courier, 14, theme::typed | theme::bold);
         const QList<BoardLine::Cell> cells{
-            {"#1", bold, QColor("#FFD700"), {5, 0, 2, 0}, 120},
+            {u"#1"_s, bold, QColor(u"#FFD700"_s), {5, 0, 2, 0}, 120},
             {name, regular, QColor("#FFFFFF"), {2, 0, 2, 0}, 375},
-            {"FINISHED", bold, QColor("#4CAF50"), {2, 0, 2, 0}, 195},
+            {u"FINISHED"_s, bold, QColor(u"#4CAF50"_s), {2, 0, 2, 0}, 195},
         };
         const auto host = [](QWidget* content) {
             auto* window = new QWidget;
@@ -307,8 +311,8 @@ private slots:
         GameOnFakes game;
         game.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&game.window));
-        auto* name = find<QLineEdit>(game.window, "entry_name");
-        name->setText(QString("W").repeated(1000000));
+        auto* name = find<QLineEdit>(game.window, u"entry_name"_s);
+        name->setText(u"W"_s.repeated(1000000));
         QTest::keyClick(name, Qt::Key_End);
         const QImage shot = game.window.grab().toImage();
         QVERIFY(!shot.isNull());

@@ -16,6 +16,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString correct_text = QStringLiteral("✅ CORRECT!");
@@ -411,7 +413,7 @@ private slots:
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
         QStringList statuses;
         for (const ScoreRecord& row : rows()) statuses << row.status;
-        QCOMPARE(statuses, QStringList({"SURRENDER", "FINISHED"}));
+        QCOMPARE(statuses, QStringList({u"SURRENDER"_s, u"FINISHED"_s}));
         QVERIFY(text_of("summary").endsWith(QStringLiteral("FINISHED")));
     }
 

@@ -18,6 +18,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum class Fault { locked, disk_full };
@@ -50,7 +52,7 @@ class UnsavedResultsTest : public QObject {
         click(level_button);
         for (int i = 0; i < picks; ++i) {
             const QString answer = QString::number(game->app->correct_val);
-            for (QPushButton* option : game->window.findChildren<QPushButton*>("option")) {
+            for (QPushButton* option : game->window.findChildren<QPushButton*>(u"option"_s)) {
                 if (option->text() == answer) QTest::mouseClick(option, Qt::LeftButton);
             }
             game->world.scheduler.advance(1000);
@@ -125,10 +127,10 @@ private slots:
         QCOMPARE(errors().size(), 1);
         qsizetype errors_before_free = 1;
         const QString told = errors().first().text;
-        QVERIFY2(told.startsWith("Your score is safe!"), qPrintable(told));
-        QVERIFY2(told.contains('"' + game->database_path() + '"'), qPrintable(told));
+        QVERIFY2(told.startsWith(u"Your score is safe!"_s), qPrintable(told));
+        QVERIFY2(told.contains(u'"' + game->database_path() + u'"'), qPrintable(told));
         QVERIFY2(told.contains(words), qPrintable(told));
-        QVERIFY2(told.contains("The game keeps this score while it is open."), qPrintable(told));
+        QVERIFY2(told.contains(u"The game keeps this score while it is open."_s), qPrintable(told));
         save_as_shown(errors().first(), QStringLiteral("box_score_kept_%1").arg(fault));
 
         if (Fault(fault) == Fault::locked) {
@@ -137,7 +139,7 @@ private slots:
             click("main_menu");
             QVERIFY(find("results_screen"));
             QCOMPARE(errors().size(), 2);
-            QVERIFY2(errors().last().text.contains("1 score waiting to be saved is kept"),
+            QVERIFY2(errors().last().text.contains(u"1 score waiting to be saved is kept"_s),
                      qPrintable(errors().last().text));
             errors_before_free = 2;
             unlock();
@@ -150,7 +152,7 @@ private slots:
         QCOMPARE(results().size(), 1);
         QCOMPARE(results().first().score, score);
         QCOMPARE(results().first().status, QStringLiteral("SURRENDER"));
-        QVERIFY2(best_line().contains("Ali"), qPrintable(best_line().join('|')));
+        QVERIFY2(best_line().contains(u"Ali"_s), qPrintable(best_line().join(u'|')));
         QVERIFY(game->app->unsaved.empty());
 
         click("profile");
@@ -173,7 +175,7 @@ private slots:
         click("profile");
         play("level3_intermediate", 2);
         QCOMPARE(errors().size(), 2);
-        QVERIFY2(errors().last().text.contains("The game keeps these 2 scores"),
+        QVERIFY2(errors().last().text.contains(u"The game keeps these 2 scores"_s),
                  qPrintable(errors().last().text));
         QVERIFY(results().isEmpty());
 
@@ -218,12 +220,12 @@ private slots:
         const QList<Box> told = game->world.boxes.of_kind(QStringLiteral("inform"));
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.first().title, QStringLiteral("New data file"));
-        QVERIFY2(told.first().text.contains("was deleted or emptied while the game ran"),
+        QVERIFY2(told.first().text.contains(u"was deleted or emptied while the game ran"_s),
                  qPrintable(told.first().text));
 
         click("main_menu");
         QVERIFY(find("home_screen"));
-        QVERIFY(best_line().contains("Ali"));
+        QVERIFY(best_line().contains(u"Ali"_s));
         QVERIFY(find("no_profiles"));  // the player went with the old file
         QCOMPARE(game->world.boxes.of_kind(QStringLiteral("inform")).size(), 1);
         QVERIFY(errors().isEmpty());
@@ -249,12 +251,12 @@ private slots:
         if (still_locked) {
             QCOMPARE(errors().size(), 2);
             const QString told = errors().last().text;
-            QVERIFY2(told.startsWith("Oh no! Your last score could not be saved"),
+            QVERIFY2(told.startsWith(u"Oh no! Your last score could not be saved"_s),
                      qPrintable(told));
-            QVERIFY2(told.contains("is locked by another program"), qPrintable(told));
+            QVERIFY2(told.contains(u"is locked by another program"_s), qPrintable(told));
             QVERIFY2(told.contains(
-                         QString("• Ali: %1 points, Level 2 Advance, SURRENDER, 05 Mar 2026 09:05")
-                             .arg(score)),
+                         u"• Ali: %1 points, Level 2 Advance, SURRENDER, 05 Mar 2026 09:05"_s.arg(
+                             score)),
                      qPrintable(told));
             save_as_shown(errors().last(), QStringLiteral("box_closing_unsaved"));
             unlock();

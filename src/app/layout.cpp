@@ -150,8 +150,8 @@ void describe(QWidget* widget, const QString& whole, bool shortened) {
 // by the button, so it goes with it.
 class EnterClicks : public QObject {
 public:
-    explicit EnterClicks(QAbstractButton* button) : QObject(button), button(button) {
-        button->installEventFilter(this);
+    explicit EnterClicks(QAbstractButton* watched) : QObject(watched), button(watched) {
+        watched->installEventFilter(this);
     }
 
 protected:
@@ -174,8 +174,8 @@ private:
 
 }  // namespace
 
-Frame::Frame(const QString& colour, int radius, int border)
-    : colour(colour), radius(radius), border(border) {}
+Frame::Frame(const QString& fill, int corner_radius, int border_width)
+    : colour(fill), radius(corner_radius), border(border_width) {}
 
 void Frame::paintEvent(QPaintEvent*) {
     if (colour == theme::transparent && border == 0) return;

@@ -12,7 +12,7 @@
 template <typename Key, typename Answer>
 class Remembered {
 public:
-    explicit Remembered(qsizetype most) : most(most) {}
+    explicit Remembered(qsizetype capacity) : most(capacity) {}
 
     // The answer for `key`; `work()` gives it the first time it is asked for.
     // Read it before asking again: a new answer may move the others.
