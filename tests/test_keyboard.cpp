@@ -32,6 +32,12 @@ void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
     QTest::keyClick(widget, key, modifiers);
 }
 
+// A key going down as the platform reports it, shortcuts first; `repeat` as
+// for the presses a key held down sends after its first.
+void key_down(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, bool repeat) {
+    QTest::simulateEvent(widget, true, key, modifiers, QString(), repeat);
+}
+
 // The option buttons as a player reads them: top left, top right, bottom
 // left, bottom right.
 QList<QPushButton*> options_in_reading_order(QWidget& window) {
@@ -385,6 +391,68 @@ private slots:
         } else {
             QCOMPARE(screen_name(game->window), outcome);
         }
+    }
+
+    // A key held down acts once: the repeated presses it sends until it is
+    // let go do nothing, even once the next question is on show, and the next
+    // press acts again. Digits answer; Escape, and Enter on Surrender, ask.
+    void a_held_key_acts_once_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<QString>("focus");
+        for (int digit = 1; digit <= 4; ++digit) {
+            QTest::addRow("%d", digit) << int(Qt::Key_0 + digit) << false << QString();
+            QTest::addRow("keypad %d", digit) << int(Qt::Key_0 + digit) << true << QString();
+        }
+        QTest::newRow("Enter on an option") << int(Qt::Key_Return) << false << "option";
+        QTest::newRow("keypad Enter on an option") << int(Qt::Key_Enter) << true << "option";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false << QString();
+        QTest::newRow("Enter on Surrender") << int(Qt::Key_Return) << false << "surrender";
+    }
+    void a_held_key_acts_once() {
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        QFETCH(QString, focus);
+        game->world.boxes.answer = [] {
+            return false;
+        };
+        show();
+        go_to(u"question"_s);
+        const Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
+        const auto target = [&]() -> QWidget* {
+            if (focus.isEmpty()) return &game->window;
+            auto* button = game->window.findChild<QPushButton*>(focus);
+            button->setFocus(Qt::TabFocusReason);
+            return button;
+        };
+        const auto hold = [&] {
+            QWidget* pressed = target();
+            key_down(pressed, Qt::Key(key), modifiers, false);
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                key_down(pressed, Qt::Key(key), modifiers, true);
+            }
+        };
+        const bool asks = key == Qt::Key_Escape || focus == u"surrender"_s;
+        if (asks) {
+            hold();
+            QCOMPARE(game->world.boxes.shown.size(), 1);
+            QCOMPARE(game->world.boxes.shown.first().title, u"Surrender"_s);
+            hold();
+            QCOMPARE(game->world.boxes.shown.size(), 2);
+            return;
+        }
+        hold();
+        QVERIFY(!game->app->can_answer);
+        game->world.scheduler.advance(1000);
+        QCOMPARE(game->app->q_count, 2);
+        QWidget* next = target();
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            key_down(next, Qt::Key(key), modifiers, true);
+        }
+        QVERIFY(game->app->can_answer);
+        QVERIFY(feedback_text(game->window).isEmpty());
+        key_down(next, Qt::Key(key), modifiers, false);
+        QVERIFY(!game->app->can_answer);
     }
 
     // Enter in either input does what "🚀 START" does, refusals included.

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -304,6 +306,72 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(labels.get()));
         QCOMPARE(line->geometry(), grid_host->geometry());
         QCOMPARE(painted->grab().toImage(), labels->grab().toImage());
+    }
+
+    // A shortened caption fits the rectangle it is drawn in, "…" and all: a
+    // button's contents (inside its border and padding), a label's contents
+    // (inside its margins), a leaderboard cell inside its margins.
+    void shortened_fits_where_drawn_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("text");
+        const QStringList texts{u"Tom & Jerry went to the seaside"_s, u"Wm"_s.repeated(30),
+                                u"Zoë 😀 👩‍👩‍👧 and all her friends"_s,
+                                u"محمد علي محمد علي محمد علي"_s};
+        for (const char* widget : {"button", "label", "cell"}) {
+            for (const int width : {60, 140, 217}) {
+                for (qsizetype i = 0; i < texts.size(); ++i) {
+                    QTest::addRow("%s, %d px, text %lld", widget, width, qlonglong(i))
+                        << QString::fromLatin1(widget) << width << texts.at(i);
+                }
+            }
+        }
+    }
+    void shortened_fits_where_drawn() {
+        QFETCH(QString, widget);
+        QFETCH(int, width);
+        QFETCH(QString, text);
+        QString shown;
+        QFont font;
+        int room = 0;
+        std::unique_ptr<QWidget> holder;
+        if (widget == u"button"_s) {
+            font = theme::font(theme::Family::helvetica, 12, theme::typed);
+            auto* button = layout::fitted_button(text, font, {.width = width, .fixed_width = true});
+            holder.reset(button);
+            button->show();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            room = button->style()
+                       ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+                       .width();
+            shown = button->text().replace(u"&&"_s, u"&"_s);
+            font = button->font();
+        } else if (widget == u"label"_s) {
+            font = theme::font(theme::Family::impact, 20, theme::typed);
+            auto* label = layout::fitted_label(text, font);
+            holder.reset(label);
+            label->setContentsMargins(7, 0, 9, 0);
+            label->setFixedWidth(width);
+            label->show();
+            room = label->contentsRect().width();
+            shown = label->text();
+            font = label->font();
+        } else {
+            font = theme::font(theme::Family::courier, 14, theme::typed);
+            const QMargins margins(5, 0, 2, 0);
+            auto* line = new BoardLine({{text, font, QColor(Qt::white), margins, width}});
+            holder.reset(line);
+            line->set_column_widths({width});
+            line->show();
+            room = line->cell_rect(0).marginsRemoved(margins).width();
+            shown = line->cells().first().text;
+            font = line->cells().first().font;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
+        QVERIFY2(shown.endsWith(u'…'), qPrintable(shown));  // shortened, so the case counts
+        const int needed = QFontMetrics(font).horizontalAdvance(shown);
+        QVERIFY2(needed <= room, qPrintable(u"%1 px in %2 px"_s.arg(needed).arg(room)));
     }
 
     // A very long name typed into the form is shown (and painted) without harm.
