@@ -8,11 +8,16 @@
 #include "app/theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
@@ -167,6 +172,96 @@ private slots:
         }
     }
 
+    // Shared hints against a fresh widget's own, for each look that changes a
+    // hint: a label or button of the same text and another look was measured
+    // first, and one of the plain look is measured after it.
+    void looks_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<QString>("text");
+        const QString words = u"Tom and Jerry went to the seaside for a very long day out"_s;
+        QTest::newRow("label, rich text") << "label"
+                                          << "rich text" << u"<b>bold</b> <i>x</i>"_s;
+        QTest::newRow("label, buddy") << "label"
+                                      << "buddy" << u"Tom && Jerry &Name"_s;
+        QTest::newRow("label, word wrap") << "label"
+                                          << "word wrap" << words;
+        QTest::newRow("label, own style sheet") << "label"
+                                                << "own style sheet" << words;
+        QTest::newRow("label, parent style sheet") << "label"
+                                                   << "parent style sheet" << words;
+        QTest::newRow("label, second DPI") << "label"
+                                           << "second DPI" << u"🏆 LEADERBOARD"_s;
+        QTest::newRow("button, parent style sheet") << "button"
+                                                    << "parent style sheet" << words;
+        QTest::newRow("button, second DPI") << "button"
+                                            << "second DPI" << u"🚀 START"_s;
+    }
+    void looks() {
+        QFETCH(QString, widget);
+        QFETCH(QString, look);
+        QFETCH(QString, text);
+        const QFont font = theme::font(Family::helvetica, 14);
+        // Each widget in a window of its own, on the second screen for
+        // "second DPI", under a style sheet for "parent style sheet".
+        const auto host = [&](bool looked) {
+            auto window = std::make_unique<QWidget>();
+            if (looked && look == u"second DPI"_s) {
+                QScreen* second = QGuiApplication::screens().at(1);
+                window->setScreen(second);
+                window->move(second->geometry().topLeft() + QPoint(50, 50));
+            }
+            if (looked && look == u"parent style sheet"_s) {
+                window->setStyleSheet(u"QLabel, QPushButton { margin: 6px 20px; }"_s);
+            }
+            return window;
+        };
+        QLineEdit buddy;
+        const auto dress = [&](QLabel* label, bool looked) {
+            if (!looked) return;
+            if (look == u"rich text"_s) label->setTextFormat(Qt::RichText);
+            if (look == u"buddy"_s) label->setBuddy(&buddy);
+            if (look == u"word wrap"_s) label->setWordWrap(true);
+            if (look == u"own style sheet"_s) {
+                label->setStyleSheet(u"QLabel { border: 3px solid black; padding: 4px; }"_s);
+            }
+        };
+        const auto check = [&](bool looked) {
+            const auto shared_host = host(looked);
+            const auto own_host = host(looked);
+            if (widget == u"label"_s) {
+                QLabel* shared = layout::label(text, font);
+                shared->setParent(shared_host.get());
+                dress(shared, looked);
+                auto* own = new QLabel;
+                own->setTextFormat(Qt::PlainText);
+                own->setText(text);
+                own->setFont(font);
+                own->setParent(own_host.get());
+                dress(own, looked);
+                // Shown, each takes its fonts at its screen's resolution.
+                shared_host->show();
+                own_host->show();
+                QCOMPARE(shared->logicalDpiY(), looked && look == u"second DPI"_s ? 144 : 96);
+                QCOMPARE(shared->sizeHint(), own->sizeHint());
+                QCOMPARE(shared->minimumSizeHint(), own->minimumSizeHint());
+            } else {
+                QPushButton* shared = layout::button(text, font);
+                shared->setParent(shared_host.get());
+                auto* own = new QPushButton(text);
+                own->setFont(shared->font());
+                own->setStyleSheet(shared->styleSheet());
+                own->setParent(own_host.get());
+                shared_host->show();
+                own_host->show();
+                QCOMPARE(shared->sizeHint(), own->sizeHint());
+            }
+        };
+        check(false);
+        check(true);
+        check(false);
+    }
+
 private:
     struct ButtonLookCase {
         QString colour;
@@ -174,5 +269,28 @@ private:
     };
 };
 
-QTEST_MAIN(MeasuresTest)
+// Two offscreen screens, the second at one and a half times the first's
+// resolution, where a text in points takes more pixels; the platform reads
+// them from a file named on its setting.
+int main(int argc, char* argv[]) {
+    const QString config = QDir::temp().filePath(
+        u"zelvaro-measures-%1.json"_s.arg(QCoreApplication::applicationPid()));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write(R"({"screens": [)"
+               R"({"name": "first", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+               R"({"name": "second", "x": 1920, "y": 0, "width": 1920, "height": 1080,)"
+               R"( "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    // Each screen's resolution as it is, rather than turned into a scale
+    // factor over 96 DPI.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication application(argc, argv);
+    MeasuresTest test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    file.remove();
+    return failures;
+}
 #include "test_measures.moc"
