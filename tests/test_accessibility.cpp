@@ -19,6 +19,8 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Control {
@@ -92,31 +94,31 @@ class AccessibilityTest : public QObject {
     QAccessible::UpdateHandler previous = nullptr;
 
     void go_to(const QString& screen) {
-        for (const char* name : {"Mei", "Ali"}) {
+        for (const QString& name : {u"Mei"_s, u"Ali"_s}) {
             game->app->show_profile_selection();
             game->app->entry_name->setText(name);
-            game->app->entry_age->setText("8");
+            game->app->entry_age->setText(u"8"_s);
             game->app->register_player();
         }
-        if (screen == "home") {
+        if (screen == u"home"_s) {
             game->world.boxes.answer = [] {
                 return true;
             };
-            game->app->start_quiz(1, "beginner");
+            game->app->start_quiz(1, u"beginner"_s);
             game->app->handle_surrender();  // a leaderboard row
             game->app->show_profile_selection();
-        } else if (screen == "question" || screen == "pause" || screen == "results") {
-            game->app->start_quiz(4, "advance");
-            if (screen == "pause") game->app->process_answer(game->app->correct_val);
+        } else if (screen == u"question"_s || screen == u"pause"_s || screen == u"results"_s) {
+            game->app->start_quiz(4, u"advance"_s);
+            if (screen == u"pause"_s) game->app->process_answer(game->app->correct_val);
             game->world.boxes.answer = [] {
                 return true;
             };
-            if (screen == "results") game->app->handle_surrender();
+            if (screen == u"results"_s) game->app->handle_surrender();
         }
         flush_deletions();
     }
 
-    QString question_label_text() { return game->window.findChild<QLabel*>("question")->text(); }
+    QString question_label_text() { return game->window.findChild<QLabel*>(u"question"_s)->text(); }
 
 private slots:
     void initTestCase() {
@@ -144,14 +146,15 @@ private slots:
     void controls_are_named_in_words_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("home") << "home"
-                              << QStringList{"Ali, Darjah 2", "Mei, Darjah 2", "Name", "Age",
-                                             "Start"};
+        QTest::newRow("home") << u"home"_s
+                              << QStringList{u"Ali, Darjah 2"_s, u"Mei, Darjah 2"_s, u"Name"_s,
+                                             u"Age"_s, u"Start"_s};
         QTest::newRow("menu") << "menu"
-                              << QStringList{"Level 1 Beginner", "Level 4 Advance", "Back"};
-        QTest::newRow("question") << "question" << QStringList{"Surrender"};
-        QTest::newRow("pause") << "pause" << QStringList{"Surrender"};
-        QTest::newRow("results") << "results" << QStringList{"Main menu"};
+                              << QStringList{u"Level 1 Beginner"_s, u"Level 4 Advance"_s,
+                                             u"Back"_s};
+        QTest::newRow("question") << u"question"_s << QStringList{u"Surrender"_s};
+        QTest::newRow("pause") << u"pause"_s << QStringList{u"Surrender"_s};
+        QTest::newRow("results") << u"results"_s << QStringList{u"Main menu"_s};
     }
     void controls_are_named_in_words() {
         QFETCH(QString, screen);
@@ -164,15 +167,15 @@ private slots:
         QStringList names;
         for (const Control& control : controls) {
             QVERIFY2(in_words(control.name),
-                     qPrintable(control.object + ": \"" + control.name + "\""));
+                     qPrintable(control.object + u": \""_s + control.name + u"\""_s));
             QVERIFY2(!names.contains(control.name), qPrintable(control.name));
             names << control.name;
         }
         for (const QString& name : expected) QVERIFY2(names.contains(name), qPrintable(name));
-        if (screen == "question" || screen == "pause") {
+        if (screen == u"question"_s || screen == u"pause"_s) {
             int answers = 0;
-            for (QPushButton* option : game->window.findChildren<QPushButton*>("option")) {
-                QVERIFY(names.contains("Answer " + option->text()));
+            for (QPushButton* option : game->window.findChildren<QPushButton*>(u"option"_s)) {
+                QVERIFY(names.contains(u"Answer "_s + option->text()));
                 ++answers;
             }
             QCOMPARE(answers, 4);
@@ -183,11 +186,12 @@ private slots:
     // line's cells are static text, named as they show, in column order, at
     // the place they are drawn.
     void leaderboard_cells_are_read_as_text() {
-        go_to("home");
+        go_to(u"home"_s);
         QList<QAccessibleInterface*> lines;
         std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
             if (node == nullptr) return;
-            if (node->object() && node->object()->objectName() == "leaderboard_row") lines << node;
+            if (node->object() && node->object()->objectName() == u"leaderboard_row"_s)
+                lines << node;
             for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
         };
         walk(QAccessible::queryAccessibleInterface(&game->window));
@@ -204,21 +208,21 @@ private slots:
             read << cell->text(QAccessible::Name);
         }
         QCOMPARE(read.size(), 9);
-        QCOMPARE(read.first(), QString("#1"));
-        QCOMPARE(read.at(1), QString("Ali"));
-        QCOMPARE(read.last(), QString("SURRENDER"));
+        QCOMPARE(read.first(), u"#1"_s);
+        QCOMPARE(read.at(1), u"Ali"_s);
+        QCOMPARE(read.last(), u"SURRENDER"_s);
     }
 
     // One announcement per question and per judgement (a pick or a
     // time-out), in the order they happen; the countdown speaks only when
     // asked, and then says the seconds the label shows.
     void questions_and_judgements_are_announced_once() {
-        go_to("menu");
+        go_to(u"menu"_s);
         Recorder::events.clear();
-        game->app->start_quiz(2, "beginner");
+        game->app->start_quiz(2, u"beginner"_s);
         QStringList expected;
         const QRegularExpression question_words(
-            "^Question 1 of 50: \\d+ times \\d+ equals what\\?$");
+            u"^Question 1 of 50: \\d+ times \\d+ equals what\\?$"_s);
         QStringList said = Recorder::announcements();
         QCOMPARE(said.size(), 1);
         QVERIFY2(question_words.match(said.first()).hasMatch(), qPrintable(said.first()));
@@ -226,36 +230,34 @@ private slots:
 
         // Question 1: right; 2: wrong; 3: no pick until the time runs out.
         game->app->process_answer(game->app->correct_val);
-        expected << "Correct";
+        expected << u"Correct"_s;
         game->app->process_answer(game->app->correct_val);  // in the pause: nothing
         QCOMPARE(Recorder::announcements(), expected);
 
         game->world.scheduler.advance(1000);
-        expected
-            << QString("Question 2 of 50: %1 equals what?")
-                   .arg(QString(question_label_text()).replace(" = ?", "").replace("×", "times"));
+        expected << u"Question 2 of 50: %1 equals what?"_s.arg(
+            QString(question_label_text()).replace(u" = ?"_s, u""_s).replace(u"×"_s, u"times"_s));
         QCOMPARE(Recorder::announcements(), expected);
         game->app->process_answer(game->app->correct_val + 1000);
-        expected << "Wrong";
+        expected << u"Wrong"_s;
         game->world.scheduler.advance(1000);
         QCOMPARE(Recorder::announcements().size(), expected.size() + 1);
         expected << Recorder::announcements().last();
-        QVERIFY(expected.last().startsWith("Question 3 of 50: "));
+        QVERIFY(expected.last().startsWith(u"Question 3 of 50: "_s));
 
         QLabel* countdown = game->app->ui_timer;
         QAccessibleInterface* clock = QAccessible::queryAccessibleInterface(countdown);
         const int before_ticks = Recorder::from(countdown);
         for (int second = 10; second >= 0; --second) {
             game->world.scheduler.advance(1000);
-            QCOMPARE(countdown->text(), QString("%1s").arg(second));
-            QCOMPARE(clock->text(QAccessible::Name), second == 1
-                                                         ? QString("1 second left")
-                                                         : QString("%1 seconds left").arg(second));
+            QCOMPARE(countdown->text(), u"%1s"_s.arg(second));
+            QCOMPARE(clock->text(QAccessible::Name),
+                     second == 1 ? u"1 second left"_s : u"%1 seconds left"_s.arg(second));
         }
         QCOMPARE(Recorder::from(countdown), before_ticks);
         QCOMPARE(Recorder::announcements(), expected);
         game->world.scheduler.advance(1000);  // the time-out
-        expected << "Wrong";
+        expected << u"Wrong"_s;
         QCOMPARE(Recorder::announcements(), expected);
     }
 };

@@ -18,13 +18,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString players_sql =
-    "CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT UNIQUE, age INTEGER, grade TEXT)";
+    u"CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT UNIQUE, age INTEGER, grade TEXT)"_s;
 const QString scoreboard_sql =
     "CREATE TABLE scoreboard (id INTEGER PRIMARY KEY, name TEXT, age INTEGER, score INTEGER, "
-    "level INTEGER, difficulty TEXT, time_stamp TEXT, date_stamp TEXT, status TEXT)";
+    u"level INTEGER, difficulty TEXT, time_stamp TEXT, date_stamp TEXT, status TEXT)"_s;
 
 QByteArray bytes_of(const QString& path) {
     QFile file(path);
@@ -60,7 +62,7 @@ public:
         if (mounted) ::umount2(QFile::encodeName(place.path()).constData(), MNT_DETACH);
     }
     bool mounted = false;
-    QString file() const { return place.filePath("kelvora_data.db"); }
+    QString file() const { return place.filePath(u"kelvora_data.db"_s); }
 
 private:
     QTemporaryDir place;
@@ -79,9 +81,10 @@ class GameDatabaseTest : public QObject {
 
 private slots:
     void init() {
-        path = folder.filePath(QString("game_%1_%2.db")
-                                   .arg(QTest::currentTestFunction(), QTest::currentDataTag())
-                                   .replace(' ', '_'));
+        path = folder.filePath(u"game_%1_%2.db"_s
+                                   .arg(QLatin1String(QTest::currentTestFunction()),
+                                        QLatin1String(QTest::currentDataTag()))
+                                   .replace(u' ', u'_'));
     }
 
     void fresh_file_has_exactly_both_tables() {
@@ -98,7 +101,7 @@ private slots:
     void second_start_changes_nothing() {
         const GameDatabase database(path);
         database.init_database();
-        database.add_result(a_result("Ali", 10));
+        database.add_result(a_result(u"Ali"_s, 10));
         const QByteArray before = bytes_of(path);
         database.init_database();
         QCOMPARE(bytes_of(path), before);
@@ -109,24 +112,23 @@ private slots:
         QTest::addColumn<QStringList>("added");
         QTest::newRow("no difficulty") << "name TEXT, age INTEGER, score INTEGER, level INTEGER, "
                                           "time_stamp TEXT, date_stamp TEXT, status TEXT"
-                                       << QStringList{"difficulty"};
+                                       << QStringList{u"difficulty"_s};
         QTest::newRow("no age") << "name TEXT, score INTEGER, level INTEGER, difficulty TEXT, "
                                    "time_stamp TEXT, date_stamp TEXT, status TEXT"
-                                << QStringList{"age"};
+                                << QStringList{u"age"_s};
         QTest::newRow("no level, no difficulty") << "name TEXT, age INTEGER, score INTEGER, "
                                                     "time_stamp TEXT, date_stamp TEXT, status TEXT"
-                                                 << QStringList{"level", "difficulty"};
+                                                 << QStringList{u"level"_s, u"difficulty"_s};
         QTest::newRow("none of the three")
             << "name TEXT, score INTEGER, time_stamp TEXT, date_stamp TEXT, status TEXT"
-            << QStringList{"age", "level", "difficulty"};
+            << QStringList{u"age"_s, u"level"_s, u"difficulty"_s};
     }
     void older_scoreboard_gets_missing_columns_at_the_end() {
         QFETCH(QString, old_columns);
         QFETCH(QStringList, added);
         {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            db.exec(QString("CREATE TABLE scoreboard (id INTEGER PRIMARY KEY, %1)")
-                        .arg(old_columns)
+            db.exec(u"CREATE TABLE scoreboard (id INTEGER PRIMARY KEY, %1)"_s.arg(old_columns)
                         .toStdString());
             db.exec(
                 "INSERT INTO scoreboard (name, score, time_stamp, date_stamp, status) "
@@ -136,16 +138,18 @@ private slots:
         database.init_database();
 
         SQLite::Database db(path.toStdString());
-        QStringList expected{"id"};
-        for (const QString& column : old_columns.split(", ")) expected << column.section(' ', 0, 0);
+        QStringList expected{u"id"_s};
+        for (const QString& column : old_columns.split(u", "_s))
+            expected << column.section(u' ', 0, 0);
         QCOMPARE(scoreboard_columns(db), expected + added);
 
         const QList<LeaderboardRow> rows = database.leaderboard();
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].name, DbValue(QString("Old")));
+        QCOMPARE(rows[0].name, DbValue(u"Old"_s));
         QCOMPARE(rows[0].score, DbValue(qint64{42}));
-        const QHash<QString, DbValue> late{
-            {"age", rows[0].age}, {"level", rows[0].level}, {"difficulty", rows[0].difficulty}};
+        const QHash<QString, DbValue> late{{u"age"_s, rows[0].age},
+                                           {u"level"_s, rows[0].level},
+                                           {u"difficulty"_s, rows[0].difficulty}};
         for (const QString& column : added) {
             QVERIFY2(std::holds_alternative<std::monostate>(late[column]), qPrintable(column));
         }
@@ -156,7 +160,7 @@ private slots:
         database.init_database();
         const QList<int> scores{120, 7, 550, 33, 0, 89, 300, 45, 61, 12, 250, 99, 18, 77, 410, 5};
         for (int i = 0; i < scores.size(); ++i) {
-            database.add_result(a_result(QString("P%1").arg(i), scores[i]));
+            database.add_result(a_result(u"P%1"_s.arg(i), scores[i]));
         }
         const QList<LeaderboardRow> rows = database.leaderboard();
         QCOMPARE(rows.size(), 15);
@@ -167,46 +171,46 @@ private slots:
         expected.removeLast();  // the lowest, 0, is not listed
         QCOMPARE(seen, expected);
         const LeaderboardRow& best = rows.first();
-        QCOMPARE(best.name, DbValue(QString("P2")));
+        QCOMPARE(best.name, DbValue(u"P2"_s));
         QCOMPARE(best.age, DbValue(qint64{9}));
         QCOMPARE(best.level, DbValue(qint64{2}));
-        QCOMPARE(best.difficulty, DbValue(QString("advance")));
-        QCOMPARE(best.date_stamp, DbValue(QString("05 Mar 2026")));
-        QCOMPARE(best.time_stamp, DbValue(QString("09:05")));
-        QCOMPARE(best.status, DbValue(QString("FINISHED")));
+        QCOMPARE(best.difficulty, DbValue(u"advance"_s));
+        QCOMPARE(best.date_stamp, DbValue(u"05 Mar 2026"_s));
+        QCOMPARE(best.time_stamp, DbValue(u"09:05"_s));
+        QCOMPARE(best.status, DbValue(u"FINISHED"_s));
     }
 
     void profiles_are_the_first_four_by_code_point() {
         const GameDatabase database(path);
         database.init_database();
-        for (const char* name : {"adam", "Zed", "bella", "Chen", "zara"}) {
-            QCOMPARE(database.add_player(name, 8, "Darjah 2"), GameDatabase::AddPlayer::added);
+        for (const QString& name : {u"adam"_s, u"Zed"_s, u"bella"_s, u"Chen"_s, u"zara"_s}) {
+            QCOMPARE(database.add_player(name, 8, u"Darjah 2"_s), GameDatabase::AddPlayer::added);
         }
         QStringList listed;
         for (const Profile& profile : database.list_profiles()) listed << profile.name;
-        QCOMPARE(listed, QStringList({"Chen", "Zed", "adam", "bella"}));
+        QCOMPARE(listed, QStringList({u"Chen"_s, u"Zed"_s, u"adam"_s, u"bella"_s}));
         const Profile first = database.list_profiles().first();
         QCOMPARE(first.age, DbValue(qint64{8}));
-        QCOMPARE(first.grade, QString("Darjah 2"));
+        QCOMPARE(first.grade, u"Darjah 2"_s);
     }
 
     void duplicate_names_are_exact_matches() {
         const GameDatabase database(path);
         database.init_database();
-        QCOMPARE(database.add_player("Ali", 9, "Darjah 3"), GameDatabase::AddPlayer::added);
-        QCOMPARE(database.add_player("ali", 10, "Darjah 4"), GameDatabase::AddPlayer::added);
-        QCOMPARE(database.add_player("Ali", 12, "Darjah 6"),
+        QCOMPARE(database.add_player(u"Ali"_s, 9, u"Darjah 3"_s), GameDatabase::AddPlayer::added);
+        QCOMPARE(database.add_player(u"ali"_s, 10, u"Darjah 4"_s), GameDatabase::AddPlayer::added);
+        QCOMPARE(database.add_player(u"Ali"_s, 12, u"Darjah 6"_s),
                  GameDatabase::AddPlayer::duplicate_name);
         const QList<Profile> profiles = database.list_profiles();
         QCOMPARE(profiles.size(), 2);
-        QCOMPARE(profiles[0].name, QString("Ali"));
+        QCOMPARE(profiles[0].name, u"Ali"_s);
         QCOMPARE(profiles[0].age, DbValue(qint64{9}));  // the first one is untouched
     }
 
     void result_without_age_is_stored_as_no_value() {
         const GameDatabase database(path);
         database.init_database();
-        ScoreRecord record = a_result("Guest", 3);
+        ScoreRecord record = a_result(u"Guest"_s, 3);
         record.age = std::monostate{};
         database.add_result(record);
         QVERIFY(std::holds_alternative<std::monostate>(database.leaderboard().first().age));
@@ -228,12 +232,13 @@ private slots:
             QFAIL("a damaged file was accepted");
         } catch (const StoreError& error) {
             QCOMPARE(error.extended_code(), SQLITE_NOTADB);
-            QVERIFY(QString(error.what()).contains(path));
+            QVERIFY(QString::fromUtf8(error.what()).contains(path));
         }
-        QVERIFY_THROWS_EXCEPTION(StoreError, database.add_player("Ali", 9, "Darjah 3"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, database.add_player(u"Ali"_s, 9, u"Darjah 3"_s));
         QVERIFY_THROWS_EXCEPTION(StoreError, database.leaderboard());
         QCOMPARE(bytes_of(path), junk);
-        QCOMPARE(QDir(folder.path()).entryList({"*-journal", "*-wal"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(folder.path()).entryList({u"*-journal"_s, u"*-wal"_s}, QDir::Files),
+                 QStringList());
     }
 
     // Tables that are not the game's (another program's "scoreboard", say)
@@ -267,23 +272,24 @@ private slots:
             QFAIL("a file with foreign tables was taken");
         } catch (const StoreError& error) {
             const QString sentence = QString::fromUtf8(error.what());
-            QVERIFY2(sentence.contains("is not a data file of this game"), qPrintable(sentence));
+            QVERIFY2(sentence.contains(u"is not a data file of this game"_s), qPrintable(sentence));
             QVERIFY2(sentence.contains(found), qPrintable(sentence));
         }
         QVERIFY_THROWS_EXCEPTION(StoreError, database.leaderboard());
-        QVERIFY_THROWS_EXCEPTION(StoreError, database.add_player("Ali", 9, "Darjah 3"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, database.add_player(u"Ali"_s, 9, u"Darjah 3"_s));
         QCOMPARE(bytes_of(path), before);
-        QCOMPARE(QDir(folder.path()).entryList({"*-journal", "*-wal"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(folder.path()).entryList({u"*-journal"_s, u"*-wal"_s}, QDir::Files),
+                 QStringList());
     }
 
     void locked_file_fails_without_change() {
         const GameDatabase database(path);
         database.init_database();
-        database.add_result(a_result("Ali", 10));
+        database.add_result(a_result(u"Ali"_s, 10));
         SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
         holder.exec("BEGIN EXCLUSIVE");
         try {
-            database.add_result(a_result("Bo", 20));
+            database.add_result(a_result(u"Bo"_s, 20));
             QFAIL("a locked file took a write");
         } catch (const StoreError& error) {
             QCOMPARE(error.extended_code() & 0xff, SQLITE_BUSY);
@@ -351,17 +357,18 @@ private slots:
                 break;
             }
             case Fault::folder_gone:
-                path = folder.filePath("gone/kelvora_data.db");
+                path = folder.filePath(u"gone/kelvora_data.db"_s);
                 break;
         }
         try {
-            GameDatabase(path, hooks).add_result(a_result("Ali", 10));
+            GameDatabase(path, hooks).add_result(a_result(u"Ali"_s, 10));
             QFAIL("the write went through");
         } catch (const StoreError& error) {
             const QString sentence = QString::fromUtf8(error.what());
-            QVERIFY2(sentence.contains('"' + path + '"'), qPrintable(sentence));
+            QVERIFY2(sentence.contains(u'"' + path + u'"'), qPrintable(sentence));
             QVERIFY2(sentence.contains(words), qPrintable(sentence));
-            QVERIFY2(sentence.contains("(The engine said: " + engine + ".)"), qPrintable(sentence));
+            QVERIFY2(sentence.contains(u"(The engine said: "_s + engine + u".)"_s),
+                     qPrintable(sentence));
         }
     }
 
@@ -381,10 +388,10 @@ private slots:
         QFETCH(bool, folder_writable);
         QFETCH(QString, words);
         const QString sentence =
-            fault_sentence("/school/games/kelvora_data.db", SQLITE_CANTOPEN,
-                           "unable to open database file", {folder_exists, folder_writable});
+            fault_sentence(u"/school/games/kelvora_data.db"_s, SQLITE_CANTOPEN,
+                           u"unable to open database file"_s, {folder_exists, folder_writable});
         QVERIFY2(sentence.contains(words), qPrintable(sentence));
-        QVERIFY2(sentence.contains("\"/school/games/kelvora_data.db\""), qPrintable(sentence));
+        QVERIFY2(sentence.contains(u"\"/school/games/kelvora_data.db\""_s), qPrintable(sentence));
     }
 
     // On a real disk that fills up, and in a real read-only folder.
@@ -407,17 +414,17 @@ private slots:
             database.init_database();
             if (read_only) QFAIL("a read-only folder took a new file");
             // Another program takes every byte left.
-            QFile ballast(disk.file() + ".ballast");
+            QFile ballast(disk.file() + u".ballast"_s);
             QVERIFY(ballast.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
             for (qint64 chunk = 4096; chunk > 0; chunk /= 2) {
                 while (ballast.write(QByteArray(chunk, 'x')) == chunk) {
                 }
             }
-            database.add_result(a_result("Ali", 10));
+            database.add_result(a_result(u"Ali"_s, 10));
             QFAIL("a full disk took a result");
         } catch (const StoreError& error) {
             QCOMPARE(error.extended_code() & 0xff, code);
-            QVERIFY2(QString(error.what()).contains(words), error.what());
+            QVERIFY2(QString::fromUtf8(error.what()).contains(words), error.what());
         }
     }
 
@@ -429,16 +436,16 @@ private slots:
                                                ++prepared_again;
                                            }});
         database.init_database();
-        database.add_result(a_result("Ali", 10));
+        database.add_result(a_result(u"Ali"_s, 10));
         QCOMPARE(prepared_again, 0);
 
         QVERIFY(QFile::remove(path));
         QVERIFY(database.leaderboard().isEmpty());
         QCOMPARE(prepared_again, 1);
-        database.add_result(a_result("Bo", 20));
-        QCOMPARE(database.add_player("Bo", 8, "Darjah 2"), GameDatabase::AddPlayer::added);
+        database.add_result(a_result(u"Bo"_s, 20));
+        QCOMPARE(database.add_player(u"Bo"_s, 8, u"Darjah 2"_s), GameDatabase::AddPlayer::added);
         QCOMPARE(prepared_again, 1);
-        QCOMPARE(stored_names(path), QStringList{"Bo"});
+        QCOMPARE(stored_names(path), QStringList{u"Bo"_s});
 
         QFile(path).resize(0);
         QCOMPARE(database.list_profiles().size(), 0);
@@ -456,8 +463,8 @@ private slots:
             UnsavedResults unsaved(journal);
             SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
             holder.exec("BEGIN IMMEDIATE");
-            QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result("First", 10)));
-            QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result("Second", 5)));
+            QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result(u"First"_s, 10)));
+            QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result(u"Second"_s, 5)));
             QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store_waiting(database));
             QCOMPARE(unsaved.waiting(), 2);
             QVERIFY(unsaved.in_memory().isEmpty());
@@ -466,10 +473,10 @@ private slots:
 
         UnsavedResults next_run(journal);
         QVERIFY(next_run.store_waiting(database, true).isEmpty());
-        next_run.store(database, a_result("Third", 7));
+        next_run.store(database, a_result(u"Third"_s, 7));
         QVERIFY(next_run.empty());
         next_run.store_waiting(database, true);
-        QCOMPARE(stored_names(path), QStringList({"First", "Second", "Third"}));
+        QCOMPARE(stored_names(path), QStringList({u"First"_s, u"Second"_s, u"Third"_s}));
         QVERIFY(journal_entries(journal).isEmpty());
     }
 
@@ -477,7 +484,7 @@ private slots:
     // data file: afterwards each result is in exactly one of the two files,
     // and the next attempt stores each exactly once.
     void a_kill_at_any_moment_of_storing_loses_and_doubles_nothing() {
-        const QStringList names{"First", "Second", "Third"};
+        const QStringList names{u"First"_s, u"Second"_s, u"Third"_s};
         int moments = 0;
         for (int kill_at = 1;; ++kill_at) {
             QVERIFY2(kill_at < 500, "the store never finished");
@@ -486,7 +493,7 @@ private slots:
             QFile::remove(journal);
             const GameDatabase database(path);
             database.init_database();
-            database.add_result(a_result("Before", 1));
+            database.add_result(a_result(u"Before"_s, 1));
             for (const QString& name : names) journal_add(journal, a_result(name, 5));
 
             const pid_t child = ::fork();
@@ -512,14 +519,14 @@ private slots:
             QStringList everywhere = stored_names(path);
             for (const KeptResult& kept : journal_entries(journal)) everywhere << kept.record.name;
             for (const QString& name : names) {
-                QVERIFY2(
-                    everywhere.count(name) == 1,
-                    qPrintable(
-                        QString("killed at change %1: %2").arg(kill_at).arg(everywhere.join(','))));
+                QVERIFY2(everywhere.count(name) == 1,
+                         qPrintable(
+                             u"killed at change %1: %2"_s.arg(kill_at).arg(everywhere.join(u','))));
             }
 
             UnsavedResults(journal).store_waiting(database, true);
-            QCOMPARE(stored_names(path), QStringList({"Before", "First", "Second", "Third"}));
+            QCOMPARE(stored_names(path),
+                     QStringList({u"Before"_s, u"First"_s, u"Second"_s, u"Third"_s}));
             QVERIFY(journal_entries(journal).isEmpty());
             if (!killed) break;
             ++moments;
@@ -535,7 +542,7 @@ private slots:
         fill_to_the_brim(path);
         const GameDatabase full(path, {no_room_to_grow, {}});
         QList<ScoreRecord> records;
-        for (int i = 0; i < 3; ++i) records << a_result(QString("P%1").arg(i), i);
+        for (int i = 0; i < 3; ++i) records << a_result(u"P%1"_s.arg(i), i);
         try {
             full.add_results(records);
             QFAIL("a full disk took the results");
@@ -544,7 +551,7 @@ private slots:
         }
         QCOMPARE(stored_names(path), QStringList());
         GameDatabase(path).add_results(records);
-        QCOMPARE(stored_names(path), QStringList({"P0", "P1", "P2"}));
+        QCOMPARE(stored_names(path), QStringList({u"P0"_s, u"P1"_s, u"P2"_s}));
     }
 };
 

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QWidget* focused(QWidget& window) {
@@ -32,10 +34,16 @@ void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
     QTest::keyClick(widget, key, modifiers);
 }
 
+// A key going down as the platform reports it, shortcuts first; `repeat` as
+// for the presses a key held down sends after its first.
+void key_down(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, bool repeat) {
+    QTest::simulateEvent(widget, true, key, modifiers, QString(), repeat);
+}
+
 // The option buttons as a player reads them: top left, top right, bottom
 // left, bottom right.
 QList<QPushButton*> options_in_reading_order(QWidget& window) {
-    QList<QPushButton*> options = window.findChildren<QPushButton*>("option");
+    QList<QPushButton*> options = window.findChildren<QPushButton*>(u"option"_s);
     for (QPushButton* option : options) option->window()->layout()->activate();
     std::sort(options.begin(), options.end(), [](QPushButton* a, QPushButton* b) {
         const QPoint pa = a->mapTo(a->window(), QPoint(0, 0));
@@ -46,7 +54,7 @@ QList<QPushButton*> options_in_reading_order(QWidget& window) {
 }
 
 QString feedback_text(QWidget& window) {
-    auto* feedback = window.findChild<QLabel*>("feedback");
+    auto* feedback = window.findChild<QLabel*>(u"feedback"_s);
     return feedback ? feedback->text() : QString();
 }
 
@@ -64,10 +72,10 @@ struct Snapshot {
 
 QString screen_name(QWidget& window) {
     for (QWidget* screen : screens_in(&window)) {
-        for (const char* name :
-             {"home_screen", "level_menu", "question_screen", "results_screen"}) {
-            if (screen->objectName() == QLatin1String(name) || screen->findChild<QWidget*>(name)) {
-                return QString::fromLatin1(name);
+        for (const QString& name :
+             {u"home_screen"_s, u"level_menu"_s, u"question_screen"_s, u"results_screen"_s}) {
+            if (screen->objectName() == name || screen->findChild<QWidget*>(name)) {
+                return name;
             }
         }
     }
@@ -105,8 +113,8 @@ class KeyboardTest : public QObject {
     }
 
     void start_quiz_as_ali(int level = 1) {
-        game->app->user_data = PlayerRecord{"Ali", 9, "Darjah 3"};
-        game->app->start_quiz(level, "beginner");
+        game->app->user_data = PlayerRecord{u"Ali"_s, 9, u"Darjah 3"_s};
+        game->app->start_quiz(level, u"beginner"_s);
     }
 
     Snapshot snapshot() {
@@ -121,19 +129,19 @@ class KeyboardTest : public QObject {
 
     // Goes to a screen as a player would, with nothing focused but the window.
     void go_to(const QString& screen) {
-        if (screen == "pause") {
+        if (screen == u"pause"_s) {
             start_quiz_as_ali();
             options_in_reading_order(game->window).first()->click();
             QVERIFY(!game->app->can_answer);
-        } else if (screen == "results") {
+        } else if (screen == u"results"_s) {
             start_quiz_as_ali();
             game->world.boxes.answer = [] {
                 return true;
             };
-            game->window.findChild<QPushButton*>("surrender")->click();
-        } else if (screen == "menu") {
-            game->app->login_player("Ali", 9, "Darjah 3");
-        } else if (screen == "question") {
+            game->window.findChild<QPushButton*>(u"surrender"_s)->click();
+        } else if (screen == u"menu"_s) {
+            game->app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
+        } else if (screen == u"question"_s) {
             start_quiz_as_ali();
         }
         flush_deletions();
@@ -151,21 +159,21 @@ private slots:
         // The name input waits for typing; Enter in the age input registers.
         auto* name = qobject_cast<QLineEdit*>(focused(window));
         QVERIFY(name != nullptr);
-        QCOMPARE(name->objectName(), QString("entry_name"));
-        QTest::keyClicks(name, "Mei");
+        QCOMPARE(name->objectName(), u"entry_name"_s);
+        QTest::keyClicks(name, u"Mei"_s);
         press(name, Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("entry_age"));
-        QTest::keyClicks(focused(window), "8");
+        QCOMPARE(focused(window)->objectName(), u"entry_age"_s);
+        QTest::keyClicks(focused(window), u"8"_s);
         press(focused(window), Qt::Key_Return);
-        QCOMPARE(game->app->user_data->name, QString("Mei"));
+        QCOMPARE(game->app->user_data->name, u"Mei"_s);
 
         // Screen readers get a level's operations, which others see on hover.
-        QCOMPARE(window.findChild<QWidget*>("level2_title")->accessibleDescription(),
-                 QString("Operation: [ x ] | [ ÷ ]"));
+        QCOMPARE(window.findChild<QWidget*>(u"level2_title"_s)->accessibleDescription(),
+                 u"Operation: [ x ] | [ ÷ ]"_s);
 
         // In the menu, Tab reaches the first difficulty button; Space starts it.
         press(&window, Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
+        QCOMPARE(focused(window)->objectName(), u"level1_beginner"_s);
         press(focused(window), Qt::Key_Space);
         QVERIFY(quiz_running(*game->app));
 
@@ -173,21 +181,21 @@ private slots:
         // to the first option, and on to the next question's.
         auto* option = qobject_cast<QPushButton*>(focused(window));
         QVERIFY(option != nullptr);
-        QCOMPARE(option->objectName(), QString("option"));
+        QCOMPARE(option->objectName(), u"option"_s);
         QVERIFY(!option->accessibleDescription().isEmpty());
         press(option, Qt::Key_Space);
         QVERIFY(!game->app->can_answer);
         game->world.scheduler.advance(1000);
         QCOMPARE(game->app->q_count, 2);
-        QCOMPARE(focused(window)->objectName(), QString("option"));
+        QCOMPARE(focused(window)->objectName(), u"option"_s);
     }
 
     void a_click_leaves_no_focus_behind() {
         show();
-        game->app->user_data = PlayerRecord{"Ali", 9, "Darjah 3"};
-        game->app->start_quiz(2, "beginner");
+        game->app->user_data = PlayerRecord{u"Ali"_s, 9, u"Darjah 3"_s};
+        game->app->start_quiz(2, u"beginner"_s);
         QCOMPARE(focused(game->window), &game->window);
-        auto* option = game->window.findChild<QPushButton*>("option");
+        auto* option = game->window.findChild<QPushButton*>(u"option"_s);
         QTest::mouseClick(option, Qt::LeftButton);
         QVERIFY(!game->app->can_answer);
         QVERIFY(!option->hasFocus());
@@ -201,15 +209,15 @@ private slots:
     void a_whole_quiz_by_number_keys() {
         show();
         QWidget& window = game->window;
-        QTest::keyClicks(focused(window), "Mei");
+        QTest::keyClicks(focused(window), u"Mei"_s);
         press(focused(window), Qt::Key_Tab);
-        QTest::keyClicks(focused(window), "8");
+        QTest::keyClicks(focused(window), u"8"_s);
         press(focused(window), Qt::Key_Backtab);
         press(focused(window), Qt::Key_Return);
-        QCOMPARE(game->app->user_data->name, QString("Mei"));
+        QCOMPARE(game->app->user_data->name, u"Mei"_s);
 
         press(&window, Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
+        QCOMPARE(focused(window)->objectName(), u"level1_beginner"_s);
         press(focused(window), Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY(quiz_running(*game->app));
 
@@ -223,20 +231,20 @@ private slots:
             const Qt::KeyboardModifiers pad =
                 question % 2 == 0 ? Qt::KeypadModifier : Qt::NoModifier;
             press(focused(window), Qt::Key(Qt::Key_1 + place), pad);
-            QCOMPARE(feedback_text(window), QString("✅ CORRECT!"));
+            QCOMPARE(feedback_text(window), u"✅ CORRECT!"_s);
             QCOMPARE(game->app->score, before + 11);
             game->world.scheduler.advance(1000);
         }
 
-        QCOMPARE(screen_name(window), QString("results_screen"));
+        QCOMPARE(screen_name(window), u"results_screen"_s);
         const QList<ScoreRecord> stored = stored_results(game->database_path());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().score, 550);
-        QCOMPARE(stored.first().status, QString("FINISHED"));
+        QCOMPARE(stored.first().status, u"FINISHED"_s);
 
-        QCOMPARE(focused(window)->objectName(), QString("main_menu"));
+        QCOMPARE(focused(window)->objectName(), u"main_menu"_s);
         press(focused(window), Qt::Key_Return);
-        QCOMPARE(screen_name(window), QString("home_screen"));
+        QCOMPARE(screen_name(window), u"home_screen"_s);
     }
 
     // Each key picks the option at its place in reading order, wrong or right.
@@ -252,14 +260,13 @@ private slots:
         QFETCH(int, place);
         QFETCH(bool, keypad);
         show();
-        go_to("question");
+        go_to(u"question"_s);
         const int picked = options_in_reading_order(game->window).at(place)->text().toInt();
         press(&game->window, Qt::Key(Qt::Key_1 + place),
               keypad ? Qt::KeypadModifier : Qt::NoModifier);
         QVERIFY(!game->app->can_answer);
         const bool correct = picked == game->app->correct_val;
-        QCOMPARE(feedback_text(game->window),
-                 correct ? QString("✅ CORRECT!") : QString("❌ WRONG!"));
+        QCOMPARE(feedback_text(game->window), correct ? u"✅ CORRECT!"_s : u"❌ WRONG!"_s);
         QCOMPARE(game->app->score, correct ? 11 : 0);
     }
 
@@ -278,7 +285,7 @@ private slots:
         QFETCH(bool, surrendered);
         game->app->services.ask = real_services(&game->window).ask;
         show();
-        go_to("question");
+        go_to(u"question"_s);
 
         QString title;
         QTimer::singleShot(0, &game->window, [&] {
@@ -293,14 +300,14 @@ private slots:
         });
         press(&game->window, Qt::Key_Escape);
 
-        QCOMPARE(title, QString("Surrender"));
+        QCOMPARE(title, u"Surrender"_s);
         const QList<ScoreRecord> stored = stored_results(game->database_path());
         if (surrendered) {
-            QCOMPARE(screen_name(game->window), QString("results_screen"));
+            QCOMPARE(screen_name(game->window), u"results_screen"_s);
             QCOMPARE(stored.size(), 1);
-            QCOMPARE(stored.first().status, QString("SURRENDER"));
+            QCOMPARE(stored.first().status, u"SURRENDER"_s);
         } else {
-            QCOMPARE(screen_name(game->window), QString("question_screen"));
+            QCOMPARE(screen_name(game->window), u"question_screen"_s);
             QVERIFY(game->app->can_answer);
             QVERIFY(stored.isEmpty());
         }
@@ -331,7 +338,7 @@ private slots:
         const Snapshot before = snapshot();
         press(&game->window, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(snapshot(), before);
-        if (screen == "pause") {
+        if (screen == u"pause"_s) {
             game->world.scheduler.advance(1000);
             QCOMPARE(game->app->q_count, before.q_count + 1);
             QVERIFY(game->app->can_answer);
@@ -375,17 +382,79 @@ private slots:
         press(target, keypad ? Qt::Key_Enter : Qt::Key_Return,
               keypad ? Qt::KeypadModifier : Qt::NoModifier);
 
-        if (outcome.startsWith("box: ")) {
+        if (outcome.startsWith(u"box: "_s)) {
             QCOMPARE(game->world.boxes.shown.size(), 1);
             QCOMPARE(game->world.boxes.shown.first().title, outcome.mid(5));
-        } else if (outcome == "browser") {
+        } else if (outcome == u"browser"_s) {
             QCOMPARE(game->world.opened.size(), 1);
-        } else if (outcome == "judged") {
+        } else if (outcome == u"judged"_s) {
             QVERIFY(!game->app->can_answer);
             QVERIFY(!feedback_text(game->window).isEmpty());
         } else {
             QCOMPARE(screen_name(game->window), outcome);
         }
+    }
+
+    // A key held down acts once: the repeated presses it sends until it is
+    // let go do nothing, even once the next question is on show, and the next
+    // press acts again. Digits answer; Escape, and Enter on Surrender, ask.
+    void a_held_key_acts_once_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<QString>("focus");
+        for (int digit = 1; digit <= 4; ++digit) {
+            QTest::addRow("%d", digit) << int(Qt::Key_0 + digit) << false << QString();
+            QTest::addRow("keypad %d", digit) << int(Qt::Key_0 + digit) << true << QString();
+        }
+        QTest::newRow("Enter on an option") << int(Qt::Key_Return) << false << "option";
+        QTest::newRow("keypad Enter on an option") << int(Qt::Key_Enter) << true << "option";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false << QString();
+        QTest::newRow("Enter on Surrender") << int(Qt::Key_Return) << false << "surrender";
+    }
+    void a_held_key_acts_once() {
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        QFETCH(QString, focus);
+        game->world.boxes.answer = [] {
+            return false;
+        };
+        show();
+        go_to(u"question"_s);
+        const Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
+        const auto target = [&]() -> QWidget* {
+            if (focus.isEmpty()) return &game->window;
+            auto* button = game->window.findChild<QPushButton*>(focus);
+            button->setFocus(Qt::TabFocusReason);
+            return button;
+        };
+        const auto hold = [&] {
+            QWidget* pressed = target();
+            key_down(pressed, Qt::Key(key), modifiers, false);
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                key_down(pressed, Qt::Key(key), modifiers, true);
+            }
+        };
+        const bool asks = key == Qt::Key_Escape || focus == u"surrender"_s;
+        if (asks) {
+            hold();
+            QCOMPARE(game->world.boxes.shown.size(), 1);
+            QCOMPARE(game->world.boxes.shown.first().title, u"Surrender"_s);
+            hold();
+            QCOMPARE(game->world.boxes.shown.size(), 2);
+            return;
+        }
+        hold();
+        QVERIFY(!game->app->can_answer);
+        game->world.scheduler.advance(1000);
+        QCOMPARE(game->app->q_count, 2);
+        QWidget* next = target();
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            key_down(next, Qt::Key(key), modifiers, true);
+        }
+        QVERIFY(game->app->can_answer);
+        QVERIFY(feedback_text(game->window).isEmpty());
+        key_down(next, Qt::Key(key), modifiers, false);
+        QVERIFY(!game->app->can_answer);
     }
 
     // Enter in either input does what "🚀 START" does, refusals included.
@@ -409,18 +478,18 @@ private slots:
         QFETCH(QString, age);
         QFETCH(QString, error);
         show();
-        game->app->entry_name->setText("Mei");
+        game->app->entry_name->setText(u"Mei"_s);
         game->app->entry_age->setText(age);
         auto* field = game->window.findChild<QLineEdit*>(input);
         field->setFocus();
         press(field, Qt::Key_Return);
         if (error.isEmpty()) {
-            QCOMPARE(screen_name(game->window), QString("level_menu"));
-            QCOMPARE(game->app->user_data->name, QString("Mei"));
+            QCOMPARE(screen_name(game->window), u"level_menu"_s);
+            QCOMPARE(game->app->user_data->name, u"Mei"_s);
         } else {
-            QCOMPARE(game->world.boxes.of_kind("error").size(), 1);
+            QCOMPARE(game->world.boxes.of_kind(u"error"_s).size(), 1);
             QCOMPARE(game->world.boxes.shown.first().text, error);
-            QCOMPARE(screen_name(game->window), QString("home_screen"));
+            QCOMPARE(screen_name(game->window), u"home_screen"_s);
         }
     }
 
@@ -428,18 +497,18 @@ private slots:
     // the place the mouse brings it up, and goes when the focus leaves the row.
     void tooltip_follows_the_focus() {
         show();
-        go_to("menu");
+        go_to(u"menu"_s);
         QWidget& window = game->window;
         auto tip_of = [&](int level) -> QWidget* {
             QWidget* popup = game->app->tooltip;
-            auto* title = window.findChild<QWidget*>(QString("level%1_title").arg(level));
+            auto* title = window.findChild<QWidget*>(u"level%1_title"_s.arg(level));
             if (!popup || !popup->isVisible() || popup->parentWidget() != title) return nullptr;
             if (popup->pos() != title->mapToGlobal(QPoint(25, 25))) return nullptr;
             return popup;
         };
         auto visible_tips = [&] {
             int count = 0;
-            for (QWidget* popup : window.findChildren<QWidget*>("tooltip")) {
+            for (QWidget* popup : window.findChildren<QWidget*>(u"tooltip"_s)) {
                 if (popup->isVisible()) ++count;
             }
             return count;
@@ -448,10 +517,10 @@ private slots:
         press(&window, Qt::Key_Tab);
         QWidget* first = tip_of(1);
         QVERIFY(first);
-        QCOMPARE(first->findChild<QLabel*>()->text(), QString("Operation: [ + ] | [ - ]"));
+        QCOMPARE(first->findChild<QLabel*>()->text(), u"Operation: [ + ] | [ - ]"_s);
         press(focused(window), Qt::Key_Tab);
         press(focused(window), Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("level1_advance"));
+        QCOMPARE(focused(window)->objectName(), u"level1_advance"_s);
         QCOMPARE(tip_of(1), first);  // moving within the row keeps it
 
         press(focused(window), Qt::Key_Tab);
@@ -459,11 +528,11 @@ private slots:
         QCOMPARE(visible_tips(), 1);
 
         for (int i = 0; i < 3 * 2; ++i) press(focused(window), Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("level4_beginner"));
+        QCOMPARE(focused(window)->objectName(), u"level4_beginner"_s);
         QVERIFY(tip_of(4));
         QCOMPARE(visible_tips(), 1);
         for (int i = 0; i < 3; ++i) press(focused(window), Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), QString("back"));
+        QCOMPARE(focused(window)->objectName(), u"back"_s);
         QVERIFY(!game->app->tooltip);
         QCOMPARE(visible_tips(), 0);
 
@@ -478,7 +547,7 @@ private slots:
     // to anything, whatever then reaches it, and the menu goes on working.
     void a_focused_tooltip_window_harms_nothing() {
         show();
-        go_to("menu");
+        go_to(u"menu"_s);
         QWidget& window = game->window;
         press(&window, Qt::Key_Tab);
         QPointer<QWidget> popup = game->app->tooltip;
@@ -498,7 +567,7 @@ private slots:
         QTest::qWait(50);
         flush_deletions();
         QVERIFY(!popup || !popup->isVisible());
-        QCOMPARE(screen_name(window), QString("level_menu"));
+        QCOMPARE(screen_name(window), u"level_menu"_s);
 
         // The menu still answers the keyboard: back into a row, then a quiz.
         QApplication::setActiveWindow(&window);
@@ -506,9 +575,9 @@ private slots:
         window.setFocus();
         press(&window, Qt::Key_Tab);
         QVERIFY(game->app->tooltip && game->app->tooltip->isVisible());
-        QCOMPARE(focused(window)->objectName(), QString("level1_beginner"));
+        QCOMPARE(focused(window)->objectName(), u"level1_beginner"_s);
         press(focused(window), Qt::Key_Return);
-        QCOMPARE(screen_name(window), QString("question_screen"));
+        QCOMPARE(screen_name(window), u"question_screen"_s);
         QVERIFY(game->world.boxes.shown.isEmpty());
     }
 
@@ -524,14 +593,14 @@ private slots:
     void every_tab_stop_shows_a_ring() {
         QFETCH(QString, screen);
         // Two profiles, so the profile list holds buttons.
-        for (const char* name : {"Mei", "Ali"}) {
+        for (const QString& name : {u"Mei"_s, u"Ali"_s}) {
             game->app->show_profile_selection();
             game->app->entry_name->setText(name);
-            game->app->entry_age->setText("8");
+            game->app->entry_age->setText(u"8"_s);
             game->app->register_player();
         }
         show();
-        if (screen == "home") game->app->show_profile_selection();
+        if (screen == u"home"_s) game->app->show_profile_selection();
         go_to(screen);
         QWidget& window = game->window;
         window.resize(1920, 1080);  // the game sizes it to the (smaller) offscreen screen
@@ -557,14 +626,13 @@ private slots:
             stop->setFocus(Qt::TabFocusReason);
             const QImage ringed = stop->grab().toImage();
             if (stop == stops.first()) {
-                QVERIFY(window.grab().save(screenshot_path("focus_" + screen)));
+                QVERIFY(window.grab().save(screenshot_path(u"focus_"_s + screen)));
             }
             window.setFocus();
             const QImage plain = stop->grab().toImage();
-            QVERIFY(
-                QImage(ringed.scaled(ringed.size() * 3))
-                    .save(screenshot_path(
-                        QString("focus_%1_%2_%3").arg(screen).arg(stops.indexOf(stop)).arg(name))));
+            QVERIFY(QImage(ringed.scaled(ringed.size() * 3))
+                        .save(screenshot_path(
+                            u"focus_%1_%2_%3"_s.arg(screen).arg(stops.indexOf(stop)).arg(name))));
 
             // The ring: on the left edge, halfway down, in the ring colour.
             const QColor ring = button ? QColor(theme::text) : QColor(theme::button);

@@ -19,6 +19,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 template <typename T = QWidget>
@@ -50,9 +52,9 @@ QStringList query(const QString& path, const char* sql) {
         QStringList values;
         for (int i = 0; i < select.getColumnCount(); ++i) {
             const SQLite::Column column = select.getColumn(i);
-            values << (column.isNull() ? QString("NULL") : QString::fromUtf8(column.getText()));
+            values << (column.isNull() ? u"NULL"_s : QString::fromUtf8(column.getText()));
         }
-        rows << values.join('|');
+        rows << values.join(u'|');
     }
     return rows;
 }
@@ -64,7 +66,7 @@ void execute(const QString& path, const char* sql) {
 
 // The line of headers in the leaderboard's header strip.
 BoardLine* header_line(QWidget& window) {
-    return find(window, "leaderboard_header")->findChild<BoardLine*>();
+    return find(window, u"leaderboard_header"_s)->findChild<BoardLine*>();
 }
 
 // The cells of a result line, as drawn.
@@ -78,23 +80,24 @@ QStringList cell_texts(QWidget* line) {
     const QStringList spoken = spoken_parts(line);
     QStringList shown;
     for (const BoardLine::Shown& cell : shown_cells(line)) shown << cell.text;
-    return spoken == shown ? spoken : QStringList{"read:"} + spoken + QStringList{"shown:"} + shown;
+    return spoken == shown ? spoken
+                           : QStringList{u"read:"_s} + spoken + QStringList{u"shown:"_s} + shown;
 }
 
 QList<QWidget*> leaderboard_rows(QWidget& window) {
     flush_deletions();
-    return window.findChildren<QWidget*>("leaderboard_row");
+    return window.findChildren<QWidget*>(u"leaderboard_row"_s);
 }
 
 void fill_form(QWidget& window, const QString& name, const QString& age) {
-    find<QLineEdit>(window, "entry_name")->setText(name);
-    find<QLineEdit>(window, "entry_age")->setText(age);
+    find<QLineEdit>(window, u"entry_name"_s)->setText(name);
+    find<QLineEdit>(window, u"entry_age"_s)->setText(age);
 }
 
 // The whole greeting; what the label shows of it must be all of it, or its
 // beginning and "…".
 QString greeting(QWidget& window) {
-    auto* label = find<QLabel>(window, "greeting");
+    auto* label = find<QLabel>(window, u"greeting"_s);
     if (!label) return {};
     return shows(label->text(), label->accessibleName()) ? label->accessibleName()
                                                          : QStringLiteral("not a shortening");
@@ -123,21 +126,22 @@ private slots:
         QWidget& window = game.window;
 
         QCOMPARE(cell_texts(header_line(window)),
-                 QStringList({"RANK", "NAME", "AGE", "LEVEL", "DIFFICULTY", "SCORE", "DATE", "TIME",
-                              "STATUS"}));
+                 QStringList({u"RANK"_s, u"NAME"_s, u"AGE"_s, u"LEVEL"_s, u"DIFFICULTY"_s,
+                              u"SCORE"_s, u"DATE"_s, u"TIME"_s, u"STATUS"_s}));
         QVERIFY(leaderboard_rows(window).isEmpty());
-        QVERIFY(find(window, "profiles")->findChildren<QPushButton*>().isEmpty());
-        QCOMPARE(find<QLabel>(window, "no_profiles")->text(), QString("No profiles yet"));
+        QVERIFY(find(window, u"profiles"_s)->findChildren<QPushButton*>().isEmpty());
+        QCOMPARE(find<QLabel>(window, u"no_profiles"_s)->text(), u"No profiles yet"_s);
 
-        auto* name = find<QLineEdit>(window, "entry_name");
-        auto* age = find<QLineEdit>(window, "entry_age");
-        QCOMPARE(name->placeholderText(), QString("Your name"));
-        QCOMPARE(age->placeholderText(), QString("Your age"));
+        auto* name = find<QLineEdit>(window, u"entry_name"_s);
+        auto* age = find<QLineEdit>(window, u"entry_age"_s);
+        QCOMPARE(name->placeholderText(), u"Your name"_s);
+        QCOMPARE(age->placeholderText(), u"Your age"_s);
         QVERIFY(name->text().isEmpty() && age->text().isEmpty());
         QCOMPARE(window.focusWidget(), name);
         QList<QWidget*> buddies;
         for (const QLabel* label : window.findChildren<QLabel*>()) {
-            if (label->text() == "Name:" || label->text() == "Age:") buddies << label->buddy();
+            if (label->text() == u"Name:"_s || label->text() == u"Age:"_s)
+                buddies << label->buddy();
         }
         QCOMPARE(buddies, (QList<QWidget*>{name, age}));
     }
@@ -148,9 +152,10 @@ private slots:
         GameOnFakes game;
         const GameDatabase db(game.database_path());
         for (int score = 1; score <= 12; ++score)
-            db.add_result(a_result(QString("P%1").arg(score), score * 10));
-        db.add_result({"Mid", 9, 25, 3, "intermediate", "08:00", "01 Mar 2026", "FINISHED"});
-        db.add_result(a_result("ABCDEFGHIJKLMNOPQRSTU", 900));
+            db.add_result(a_result(u"P%1"_s.arg(score), score * 10));
+        db.add_result(
+            {u"Mid"_s, 9, 25, 3, u"intermediate"_s, u"08:00"_s, u"01 Mar 2026"_s, u"FINISHED"_s});
+        db.add_result(a_result(u"ABCDEFGHIJKLMNOPQRSTU"_s, 900));
         execute(game.database_path(),
                 "INSERT INTO scoreboard (name, age, score, time_stamp, date_stamp, status) "
                 "VALUES ('Old', 0, 7, '10:00', '01 Jan 2020', 'SURRENDER')");
@@ -165,14 +170,16 @@ private slots:
 
         const QList<QWidget*> rows = leaderboard_rows(game.window);
         QCOMPARE(rows.size(), 15);
-        QCOMPARE(cell_texts(rows.first()),
-                 QStringList({"#1", "ABCDEFGHIJKLMNOPQR..", "9", "Level 2", "Advance", " 900",
-                              "05 Mar 2026", "09:05", "FINISHED"}));
+        QCOMPARE(
+            cell_texts(rows.first()),
+            QStringList({u"#1"_s, u"ABCDEFGHIJKLMNOPQR.."_s, u"9"_s, u"Level 2"_s, u"Advance"_s,
+                         u" 900"_s, u"05 Mar 2026"_s, u"09:05"_s, u"FINISHED"_s}));
         QCOMPARE(shown_cells(rows.first()).at(1).colour, QColor("#FFD700"));
-        QCOMPARE(cell_texts(rows.at(1)).at(1), QString("P12"));
+        QCOMPARE(cell_texts(rows.at(1)).at(1), u"P12"_s);
         QCOMPARE(shown_cells(rows.at(1)).at(1).colour, QColor("#FFFFFF"));
-        QCOMPARE(cell_texts(rows.last()), QStringList({"#15", "Old", "-", "-", "-", "   7",
-                                                       "01 Jan 2020", "10:00", "SURRENDER"}));
+        QCOMPARE(cell_texts(rows.last()),
+                 QStringList({u"#15"_s, u"Old"_s, u"-"_s, u"-"_s, u"-"_s, u"   7"_s,
+                              u"01 Jan 2020"_s, u"10:00"_s, u"SURRENDER"_s}));
         QVERIFY(shown_cells(rows.first()).at(0).font.bold());
         QVERIFY(!shown_cells(rows.first()).at(1).font.bold());
 
@@ -201,14 +208,14 @@ private slots:
         GameOnFakes game;
         const GameDatabase db(game.database_path());
         for (const auto& [name, age] : QList<std::pair<QString, int>>{
-                 {"adam", 6}, {"Zed", 13}, {"Bob", 12}, {"Ali", 9}, {"Cat", 7}}) {
+                 {u"adam"_s, 6}, {u"Zed"_s, 13}, {u"Bob"_s, 12}, {u"Ali"_s, 9}, {u"Cat"_s, 7}}) {
             db.add_player(name, age, grade_label(age));
         }
         game.app->show_profile_selection();
-        QCOMPARE(texts_of(find(game.window, "profiles")->findChildren<QPushButton*>()),
-                 QStringList({"📌 Ali (Darjah 3)", "📌 Bob (Darjah 6)", "📌 Cat (Darjah 1)",
-                              "📌 Zed (Darjah 13)"}));
-        QVERIFY(!find(game.window, "no_profiles"));
+        QCOMPARE(texts_of(find(game.window, u"profiles"_s)->findChildren<QPushButton*>()),
+                 QStringList({u"📌 Ali (Darjah 3)"_s, u"📌 Bob (Darjah 6)"_s, u"📌 Cat (Darjah 1)"_s,
+                              u"📌 Zed (Darjah 13)"_s}));
+        QVERIFY(!find(game.window, u"no_profiles"_s));
     }
 
     // The checks run in a fixed order; after any of them the form keeps
@@ -217,9 +224,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("age");
         QTest::addColumn<QString>("message");
-        const QString fill = "Please fill all fields";
-        const QString number = "Age must be a number";
-        const QString exists = "Name already exists";
+        const QString fill = u"Please fill all fields"_s;
+        const QString number = u"Age must be a number"_s;
+        const QString exists = u"Name already exists"_s;
         QTest::newRow("both empty") << ""
                                     << "" << fill;
         QTest::newRow("name only spaces") << "   "
@@ -248,20 +255,20 @@ private slots:
         QFETCH(QString, age);
         QFETCH(QString, message);
         GameOnFakes game;
-        GameDatabase(game.database_path()).add_player("Ali", 9, "Darjah 3");
+        GameDatabase(game.database_path()).add_player(u"Ali"_s, 9, u"Darjah 3"_s);
         game.app->show_profile_selection();
         const QStringList players = query(game.database_path(), "SELECT * FROM players");
 
         fill_form(game.window, name, age);
-        button_with_text(game.window, "🚀 START")->click();
+        button_with_text(game.window, u"🚀 START"_s)->click();
 
         QCOMPARE(game.world.boxes.shown.size(), 1);
-        QCOMPARE(game.world.boxes.shown.first().kind, QString("error"));
-        QCOMPARE(game.world.boxes.shown.first().title, QString("Error"));
+        QCOMPARE(game.world.boxes.shown.first().kind, u"error"_s);
+        QCOMPARE(game.world.boxes.shown.first().title, u"Error"_s);
         QCOMPARE(game.world.boxes.shown.first().text, message);
-        QCOMPARE(find<QLineEdit>(game.window, "entry_name")->text(), name);
-        QCOMPARE(find<QLineEdit>(game.window, "entry_age")->text(), age);
-        QVERIFY(find(game.window, "home_screen"));
+        QCOMPARE(find<QLineEdit>(game.window, u"entry_name"_s)->text(), name);
+        QCOMPARE(find<QLineEdit>(game.window, u"entry_age"_s)->text(), age);
+        QVERIFY(find(game.window, u"home_screen"_s));
         QVERIFY(!game.app->user_data);
         QCOMPARE(query(game.database_path(), "SELECT * FROM players"), players);
     }
@@ -277,33 +284,33 @@ private slots:
         QTest::newRow("Chinese") << "李小龙";
         QTest::newRow("Arabic") << "محمد علي";
         QTest::newRow("inner spaces kept") << "Ali   Baba";
-        QTest::newRow("500 characters") << QString("Zelda").repeated(100);
+        QTest::newRow("500 characters") << u"Zelda"_s.repeated(100);
     }
     void odd_names_round_trip() {
         QFETCH(QString, name);
         GameOnFakes game;
         const GameDatabase db(game.database_path());
-        db.add_player("ali", 8, "Darjah 2");
-        db.add_result(a_result("ali", 40));
+        db.add_player(u"ali"_s, 8, u"Darjah 2"_s);
+        db.add_result(a_result(u"ali"_s, 40));
         game.app->show_profile_selection();
         const QStringList results_before = query(game.database_path(), "SELECT * FROM scoreboard");
 
-        fill_form(game.window, "  " + name + " ", "9");
-        button_with_text(game.window, "🚀 START")->click();
+        fill_form(game.window, u"  "_s + name + u" "_s, u"9"_s);
+        button_with_text(game.window, u"🚀 START"_s)->click();
 
         QVERIFY(game.world.boxes.shown.isEmpty());
-        QCOMPARE(greeting(game.window), "WELCOME, " + isolated(name.toUpper()) + "!");
+        QCOMPARE(greeting(game.window), u"WELCOME, "_s + isolated(name.toUpper()) + u"!"_s);
         QCOMPARE(query(game.database_path(), "SELECT name, age, grade FROM players ORDER BY id"),
-                 QStringList({"ali|8|Darjah 2", name + "|9|Darjah 3"}));
+                 QStringList({u"ali|8|Darjah 2"_s, name + u"|9|Darjah 3"_s}));
         QCOMPARE(query(game.database_path(), "SELECT * FROM scoreboard"), results_before);
 
-        find<QPushButton>(game.window, "back")->click();
+        find<QPushButton>(game.window, u"back"_s)->click();
         QStringList profiles;
-        for (auto* profile : find(game.window, "profiles")->findChildren<QPushButton*>()) {
+        for (auto* profile : find(game.window, u"profiles"_s)->findChildren<QPushButton*>()) {
             profiles << profile->accessibleName();
         }
         // Screen readers get the whole name, with the grade, in words.
-        QVERIFY(profiles.contains(name + ", Darjah 3"));
+        QVERIFY(profiles.contains(name + u", Darjah 3"_s));
     }
 
     // Register with spaces around name and age, play a whole quiz, come back
@@ -313,46 +320,47 @@ private slots:
         GameOnFakes game;
         OrbelleApp& app = *game.app;
         const GameDatabase db(game.database_path());
-        db.add_result(a_result("Best", 1000));
-        db.add_result(a_result("Next", 100));
-        db.add_player("Bea", 7, "Darjah 1");
+        db.add_result(a_result(u"Best"_s, 1000));
+        db.add_result(a_result(u"Next"_s, 100));
+        db.add_player(u"Bea"_s, 7, u"Darjah 1"_s);
         app.show_profile_selection();
         game.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&game.window));
 
-        QTest::keyClicks(find(game.window, "entry_name"), "  Ali  ");
-        QTest::keyClicks(find(game.window, "entry_age"), " 9 ");
-        QTest::mouseClick(button_with_text(game.window, "🚀 START"), Qt::LeftButton);
-        QCOMPARE(greeting(game.window), QString("WELCOME, ALI!"));
+        QTest::keyClicks(find(game.window, u"entry_name"_s), u"  Ali  "_s);
+        QTest::keyClicks(find(game.window, u"entry_age"_s), u" 9 "_s);
+        QTest::mouseClick(button_with_text(game.window, u"🚀 START"_s), Qt::LeftButton);
+        QCOMPARE(greeting(game.window), u"WELCOME, ALI!"_s);
         QCOMPARE(query(game.database_path(), "SELECT name, age, grade FROM players WHERE age = 9"),
-                 QStringList{"Ali|9|Darjah 3"});
-        QCOMPARE(app.user_data->grade, QString("Darjah 3"));
+                 QStringList{u"Ali|9|Darjah 3"_s});
+        QCOMPARE(app.user_data->grade, u"Darjah 3"_s);
 
-        QTest::mouseClick(find<QPushButton>(game.window, "level2_beginner"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(game.window, u"level2_beginner"_s), Qt::LeftButton);
         for (int question = 1; question <= 50; ++question) {
             QCOMPARE(app.q_count, question);
             QPushButton* right = nullptr;
             for (QPushButton* option :
-                 find(game.window, "question_screen")->findChildren<QPushButton*>("option")) {
+                 find(game.window, u"question_screen"_s)->findChildren<QPushButton*>(u"option"_s)) {
                 if (option->text() == QString::number(app.correct_val)) right = option;
             }
             QVERIFY(right);
             QTest::mouseClick(right, Qt::LeftButton);
             game.world.scheduler.advance(1000);
         }
-        QCOMPARE(find<QLabel>(game.window, "final_score")->text(), QString("550"));
-        QTest::mouseClick(button_with_text(game.window, "🏠 MAIN MENU"), Qt::LeftButton);
+        QCOMPARE(find<QLabel>(game.window, u"final_score"_s)->text(), u"550"_s);
+        QTest::mouseClick(button_with_text(game.window, u"🏠 MAIN MENU"_s), Qt::LeftButton);
 
         const QList<QWidget*> rows = leaderboard_rows(game.window);
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(cell_texts(rows.at(1)), QStringList({"#2", "Ali", "9", "Level 2", "Beginner",
-                                                      " 550", "05 Mar 2026", "09:05", "FINISHED"}));
-        QCOMPARE(cell_texts(rows.at(2)).at(1), QString("Next"));
-        QVERIFY(find<QLineEdit>(game.window, "entry_name")->text().isEmpty());
-        QVERIFY(find<QLineEdit>(game.window, "entry_age")->text().isEmpty());
+        QCOMPARE(cell_texts(rows.at(1)),
+                 QStringList({u"#2"_s, u"Ali"_s, u"9"_s, u"Level 2"_s, u"Beginner"_s, u" 550"_s,
+                              u"05 Mar 2026"_s, u"09:05"_s, u"FINISHED"_s}));
+        QCOMPARE(cell_texts(rows.at(2)).at(1), u"Next"_s);
+        QVERIFY(find<QLineEdit>(game.window, u"entry_name"_s)->text().isEmpty());
+        QVERIFY(find<QLineEdit>(game.window, u"entry_age"_s)->text().isEmpty());
 
         // A login reads nothing: with the file spoiled it still works.
-        QPushButton* bea = button_with_text(game.window, "📌 Bea (Darjah 1)");
+        QPushButton* bea = button_with_text(game.window, u"📌 Bea (Darjah 1)"_s);
         QVERIFY(bea);
         const QByteArray junk("this is no longer a database");
         {
@@ -361,9 +369,9 @@ private slots:
             file.write(junk);
         }
         QTest::mouseClick(bea, Qt::LeftButton);
-        QCOMPARE(greeting(game.window), QString("WELCOME, BEA!"));
+        QCOMPARE(greeting(game.window), u"WELCOME, BEA!"_s);
         QCOMPARE(app.user_data->age, DbValue(qint64{7}));
-        QCOMPARE(app.user_data->grade, QString("Darjah 1"));
+        QCOMPARE(app.user_data->grade, u"Darjah 1"_s);
         QVERIFY(game.world.boxes.shown.isEmpty());
         QFile file(game.database_path());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -374,59 +382,59 @@ private slots:
     // leaves the menu usable and says why.
     void unreadable_file_keeps_the_menu() {
         GameOnFakes game;
-        game.app->login_player("Ali", 9, "Darjah 3");
+        game.app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
         SQLite::Database locker(game.database_path().toStdString(), SQLite::OPEN_READWRITE);
         locker.exec("BEGIN EXCLUSIVE");
 
-        find<QPushButton>(game.window, "back")->click();
+        find<QPushButton>(game.window, u"back"_s)->click();
 
-        QCOMPARE(greeting(game.window), QString("WELCOME, ALI!"));
-        QVERIFY(!find(game.window, "home_screen"));
-        QCOMPARE(game.world.boxes.of_kind("error").size(), 1);
-        QVERIFY(game.world.boxes.shown.first().text.contains("kelvora_data.db"));
+        QCOMPARE(greeting(game.window), u"WELCOME, ALI!"_s);
+        QVERIFY(!find(game.window, u"home_screen"_s));
+        QCOMPARE(game.world.boxes.of_kind(u"error"_s).size(), 1);
+        QVERIFY(game.world.boxes.shown.first().text.contains(u"kelvora_data.db"_s));
     }
 
     void back_keeps_the_player() {
         GameOnFakes game;
-        game.app->login_player("Ali", 9, "Darjah 3");
-        find<QPushButton>(game.window, "back")->click();
-        QVERIFY(find(game.window, "home_screen"));
-        QVERIFY(!find(game.window, "level_menu"));
-        QCOMPARE(game.app->user_data->name, QString("Ali"));
+        game.app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
+        find<QPushButton>(game.window, u"back"_s)->click();
+        QVERIFY(find(game.window, u"home_screen"_s));
+        QVERIFY(!find(game.window, u"level_menu"_s));
+        QCOMPARE(game.app->user_data->name, u"Ali"_s);
     }
 
     void rules_and_website() {
         GameOnFakes game;
-        QWidget* home = find(game.window, "home_screen");
+        QWidget* home = find(game.window, u"home_screen"_s);
 
-        button_with_text(game.window, "HOW TO PLAY")->click();
+        button_with_text(game.window, u"HOW TO PLAY"_s)->click();
         QCOMPARE(game.world.boxes.shown.size(), 1);
-        QCOMPARE(game.world.boxes.shown.first().kind, QString("inform"));
-        QCOMPARE(game.world.boxes.shown.first().title, QString("How to Play"));
+        QCOMPARE(game.world.boxes.shown.first().kind, u"inform"_s);
+        QCOMPARE(game.world.boxes.shown.first().title, u"How to Play"_s);
         // The guide: its heading, then four numbered sections, each after one
         // empty line, and no line break at the end.
-        const QStringList lines = game.world.boxes.shown.first().text.split('\n');
-        QCOMPARE(lines.first(), QString("ZELVARO - OFFICIAL GUIDE"));
+        const QStringList lines = game.world.boxes.shown.first().text.split(u'\n');
+        QCOMPARE(lines.first(), u"ZELVARO - OFFICIAL GUIDE"_s);
         QStringList sections;
         for (int i = 1; i < lines.size(); ++i) {
             if (lines.at(i).isEmpty()) sections << lines.value(i + 1);
         }
-        QCOMPARE(sections, QStringList({"1. HOW TO PLAY:", "2. SCORING SYSTEM:", "3. CONTROLS:",
-                                        "4. SURRENDER:"}));
+        QCOMPARE(sections, QStringList({u"1. HOW TO PLAY:"_s, u"2. SCORING SYSTEM:"_s,
+                                        u"3. CONTROLS:"_s, u"4. SURRENDER:"_s}));
         QVERIFY(!lines.last().isEmpty());
-        QVERIFY(lines.contains("• Points = Remaining Seconds on the clock."));
+        QVERIFY(lines.contains(u"• Points = Remaining Seconds on the clock."_s));
 
-        button_with_text(game.window, "Visit Tamborel")->click();
-        QCOMPARE(game.world.opened, QList<QUrl>{QUrl(OrbelleApp::website)});
-        QCOMPARE(find(game.window, "home_screen"), home);
+        button_with_text(game.window, u"Visit Tamborel"_s)->click();
+        QCOMPARE(game.world.opened, QList<QUrl>{QUrl(QString::fromLatin1(OrbelleApp::website))});
+        QCOMPARE(find(game.window, u"home_screen"_s), home);
     }
 
     void enter_in_age_registers() {
         GameOnFakes game;
-        fill_form(game.window, "Ali", "7");
-        QTest::keyClick(find(game.window, "entry_age"), Qt::Key_Return);
-        QCOMPARE(greeting(game.window), QString("WELCOME, ALI!"));
-        QCOMPARE(game.app->user_data->grade, QString("Darjah 1"));
+        fill_form(game.window, u"Ali"_s, u"7"_s);
+        QTest::keyClick(find(game.window, u"entry_age"_s), Qt::Key_Return);
+        QCOMPARE(greeting(game.window), u"WELCOME, ALI!"_s);
+        QCOMPARE(game.app->user_data->grade, u"Darjah 1"_s);
     }
 
     void difficulty_starts_quiz_data() {
@@ -451,14 +459,14 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, seconds);
         GameOnFakes game;
-        game.app->login_player("Ali", 9, "Darjah 3");
-        QCOMPARE(find(game.window, "level_menu")->findChildren<QPushButton*>().size(), 13);
+        game.app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
+        QCOMPARE(find(game.window, u"level_menu"_s)->findChildren<QPushButton*>().size(), 13);
 
         auto* choose = find<QPushButton>(game.window, button);
         QCOMPARE(choose->text(), caption);
         choose->click();
 
-        QVERIFY(find(game.window, "question_screen"));
+        QVERIFY(find(game.window, u"question_screen"_s));
         QCOMPARE(game.app->active_level, level);
         QCOMPARE(game.app->active_diff, key);
         QCOMPARE(game.app->timer_limit, seconds);
@@ -484,10 +492,10 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         GameOnFakes game;
-        game.app->login_player("Ali", 9, "Darjah 3");
+        game.app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
         game.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&game.window));
-        auto* heading = find<QLabel>(game.window, QString("level%1_title").arg(level));
+        auto* heading = find<QLabel>(game.window, u"level%1_title"_s.arg(level));
         QCOMPARE(heading->text(), title);
 
         hover(heading, true);
@@ -504,30 +512,30 @@ private slots:
         QVERIFY(!game.app->tooltip);
         QVERIFY(!popup->isVisible());
         flush_deletions();
-        QVERIFY(!heading->findChild<QWidget*>("tooltip"));
+        QVERIFY(!heading->findChild<QWidget*>(u"tooltip"_s));
         QVERIFY(game.world.boxes.shown.isEmpty());
     }
 
     void leaving_before_entering_does_nothing() {
         GameOnFakes game;
-        game.app->login_player("Ali", 9, "Darjah 3");
-        auto* heading = find<QLabel>(game.window, "level1_title");
+        game.app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
+        auto* heading = find<QLabel>(game.window, u"level1_title"_s);
         hover(heading, false);
         QVERIFY(!game.app->tooltip);
         QVERIFY(game.world.boxes.shown.isEmpty());
-        QVERIFY(find(game.window, "level_menu"));
+        QVERIFY(find(game.window, u"level_menu"_s));
     }
 
     void clearing_the_menu_takes_the_tooltip() {
         GameOnFakes game;
-        game.app->login_player("Ali", 9, "Darjah 3");
+        game.app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
         game.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&game.window));
-        hover(find(game.window, "level3_title"), true);
+        hover(find(game.window, u"level3_title"_s), true);
         QPointer<QWidget> popup = game.app->tooltip;
         QVERIFY(popup && popup->isVisible());
 
-        find<QPushButton>(game.window, "back")->click();
+        find<QPushButton>(game.window, u"back"_s)->click();
         QVERIFY(!popup || !popup->isVisible());
         flush_deletions();
         QVERIFY(!popup);

@@ -8,19 +8,20 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(LeaderboardRow)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
-const QString gold = "#FFD700";
-const QString white = "#FFFFFF";
+const QString gold = u"#FFD700"_s;
+const QString white = u"#FFFFFF"_s;
 
 // A finished level 2 "advance" quiz by Ali; each case changes what it tests.
 LeaderboardRow ali() {
-    return {QString("Ali"),     qint64{9},          qint64{2},
-            QString("advance"), qint64{120},        QString("05 Mar 2026"),
-            QString("09:05"),   QString("FINISHED")};
+    return {u"Ali"_s,    qint64{9},        qint64{2},  u"advance"_s,
+            qint64{120}, u"05 Mar 2026"_s, u"09:05"_s, u"FINISHED"_s};
 }
 
 template <typename Change>
@@ -95,20 +96,20 @@ private slots:
         QTest::addColumn<QString>("colour");
         QTest::addColumn<bool>("bold");
 
-        const QString twenty = "ABCDEFGHIJKLMNOPQRST";
+        const QString twenty = u"ABCDEFGHIJKLMNOPQRST"_s;
         QTest::newRow("20-character name whole")
             << 2 << ali_with([&](auto& r) { r.name = twenty; }) << 1 << twenty << white << false;
         QTest::newRow("21-character name cut")
-            << 2 << ali_with([&](auto& r) { r.name = twenty + "U"; }) << 1 << "ABCDEFGHIJKLMNOPQR.."
-            << white << false;
+            << 2 << ali_with([&](auto& r) { r.name = twenty + u"U"_s; }) << 1
+            << u"ABCDEFGHIJKLMNOPQR.."_s << white << false;
         // Counted as characters, not as UTF-16 halves.
-        const QString emoji = "😀";
+        const QString emoji = u"😀"_s;
         QTest::newRow("20 emoji whole")
             << 2 << ali_with([&](auto& r) { r.name = emoji.repeated(20); }) << 1
             << emoji.repeated(20) << white << false;
         QTest::newRow("21 emoji cut")
             << 2 << ali_with([&](auto& r) { r.name = emoji.repeated(21); }) << 1
-            << emoji.repeated(18) + ".." << white << false;
+            << emoji.repeated(18) + u".."_s << white << false;
 
         QTest::newRow("age") << 2 << ali() << 2 << "9" << white << false;
         QTest::newRow("age 0") << 2 << ali_with([](auto& r) { r.age = qint64{0}; }) << 2 << "-"
@@ -137,8 +138,8 @@ private slots:
         QTest::newRow("largest INTEGER level")
             << 2 << level(std::numeric_limits<qint64>::max()) << 3 << "Level 9223372036854775807"
             << "#00D4FF" << true;
-        QTest::newRow("text level") << 2 << level(QString("two")) << 3 << "Level two"
-                                    << "#00D4FF" << true;
+        QTest::newRow("text level")
+            << 2 << level(u"two"_s) << 3 << u"Level two"_s << "#00D4FF" << true;
         QTest::newRow("REAL age") << 2 << ali_with([](auto& r) { r.age = -1e300; }) << 2
                                   << "-1e+300" << white << false;
         QTest::newRow("REAL score")
@@ -149,19 +150,18 @@ private slots:
         QTest::newRow("old row: difficulty") << 2 << legacy << 4 << "-" << white << false;
         QTest::newRow("old row at rank 1: difficulty") << 1 << legacy << 4 << "-" << gold << false;
 
-        QTest::newRow("beginner") << 2
-                                  << ali_with([](auto& r) { r.difficulty = QString("beginner"); })
+        QTest::newRow("beginner") << 2 << ali_with([](auto& r) { r.difficulty = u"beginner"_s; })
                                   << 4 << "Beginner"
                                   << "#4CAF50" << false;
         QTest::newRow("intermediate")
-            << 2 << ali_with([](auto& r) { r.difficulty = QString("intermediate"); }) << 4
+            << 2 << ali_with([](auto& r) { r.difficulty = u"intermediate"_s; }) << 4
             << "Intermediate"
             << "#FF9800" << false;
         QTest::newRow("stored Beginner")
-            << 2 << ali_with([](auto& r) { r.difficulty = QString("Beginner"); }) << 4 << "Beginner"
+            << 2 << ali_with([](auto& r) { r.difficulty = u"Beginner"_s; }) << 4 << u"Beginner"_s
             << white << false;
         QTest::newRow("stored ADVANCE at rank 1")
-            << 1 << ali_with([](auto& r) { r.difficulty = QString("ADVANCE"); }) << 4 << "Advance"
+            << 1 << ali_with([](auto& r) { r.difficulty = u"ADVANCE"_s; }) << 4 << u"Advance"_s
             << gold << false;
 
         QTest::newRow("score 7") << 2 << ali_with([](auto& r) { r.score = qint64{7}; }) << 5
@@ -184,7 +184,7 @@ private slots:
             << "#FFA500" << false;
 
         QTest::newRow("surrender in lower case")
-            << 2 << ali_with([](auto& r) { r.status = QString("surrender"); }) << 8 << "SURRENDER"
+            << 2 << ali_with([](auto& r) { r.status = u"surrender"_s; }) << 8 << u"SURRENDER"_s
             << "#FF4444" << true;
         QTest::newRow("status missing")
             << 2 << ali_with([](auto& r) { r.status = std::monostate{}; }) << 8 << "-"
@@ -208,15 +208,15 @@ private slots:
     // time, status and a known difficulty keep their own colours.
     void rank_one_line() {
         const QList<LeaderboardCell> expected{
-            {"#1", gold, true},
-            {"Ali", gold, false},
-            {"9", gold, false},
-            {"Level 2", "#00D4FF", true},
-            {"Advance", "#f44336", false},
-            {" 120", "#2ECC71", true},
-            {"05 Mar 2026", gold, false},
-            {"09:05", "#FFA500", false},
-            {"FINISHED", "#4CAF50", true},
+            {u"#1"_s, gold, true},
+            {u"Ali"_s, gold, false},
+            {u"9"_s, gold, false},
+            {u"Level 2"_s, u"#00D4FF"_s, true},
+            {u"Advance"_s, u"#f44336"_s, false},
+            {u" 120"_s, u"#2ECC71"_s, true},
+            {u"05 Mar 2026"_s, gold, false},
+            {u"09:05"_s, u"#FFA500"_s, false},
+            {u"FINISHED"_s, u"#4CAF50"_s, true},
         };
         const QList<LeaderboardCell> cells = leaderboard_cells(1, ali());
         for (int column = 0; column < expected.size(); ++column) {
@@ -224,7 +224,7 @@ private slots:
             QCOMPARE(cells.at(column).colour, expected.at(column).colour);
             QCOMPARE(cells.at(column).bold, expected.at(column).bold);
         }
-        QCOMPARE(leaderboard_cells(15, ali()).at(0), (LeaderboardCell{"#15", white, true}));
+        QCOMPARE(leaderboard_cells(15, ali()).at(0), (LeaderboardCell{u"#15"_s, white, true}));
     }
 };
 

@@ -8,16 +8,23 @@
 #include "app/theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 using theme::Family;
 
@@ -52,8 +59,8 @@ private slots:
 
     void label_hints_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("caption with emoji") << QString("🏆 LEADERBOARD 🏆");
-        QTest::newRow("leaderboard cell") << QString("FINISHED");
+        QTest::newRow("caption with emoji") << u"🏆 LEADERBOARD 🏆"_s;
+        QTest::newRow("leaderboard cell") << u"FINISHED"_s;
         QTest::newRow("empty") << QString();
     }
 
@@ -77,7 +84,7 @@ private slots:
         check_hints(*other);
         other->setAlignment(Qt::AlignRight);
         check_hints(*other);
-        other->setText(text + QString(" and more"));
+        other->setText(text + u" and more"_s);
         check_hints(*other);
         other->setFont(regular);
         check_hints(*other);
@@ -88,7 +95,7 @@ private slots:
     void fitted_per_width() {
         const QFont font = theme::font(Family::courier, 14, theme::typed);
         const QFontMetrics metrics(font);
-        const QString text("05 Mar 2026 📌 a date from an odd file");
+        const QString text(u"05 Mar 2026 📌 a date from an odd file"_s);
         for (int width : {400, 60, 400, 0, 60}) {
             QCOMPARE(layout::fitted(text, font, width),
                      metrics.elidedText(text, Qt::ElideRight, width));
@@ -110,24 +117,24 @@ private slots:
         QTest::addColumn<bool>("enabled");
         const int label = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight;
         const int button = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic;
-        const QString emoji("🏆 LEADERBOARD 🏆");
+        const QString emoji(u"🏆 LEADERBOARD 🏆"_s);
         QTest::newRow("label") << emoji << label << 40 << true;
         QTest::newRow("label, clipped") << emoji << label << 14 << true;
-        QTest::newRow("button") << QString("🚀 START") << button << 32 << true;
-        QTest::newRow("button, clipped") << QString("🚀 START") << button << 12 << true;
-        QTest::newRow("bottom") << QString("Level 2") << int(Qt::AlignBottom) << 40 << true;
-        QTest::newRow("disabled") << QString("Level 2") << label << 40 << false;
-        QTest::newRow("mnemonic") << QString("Tom && Jerry") << button << 32 << true;
-        QTest::newRow("tab and line break") << QString("a\tb\nc") << label << 60 << true;
+        QTest::newRow("button") << u"🚀 START"_s << button << 32 << true;
+        QTest::newRow("button, clipped") << u"🚀 START"_s << button << 12 << true;
+        QTest::newRow("bottom") << u"Level 2"_s << int(Qt::AlignBottom) << 40 << true;
+        QTest::newRow("disabled") << u"Level 2"_s << label << 40 << false;
+        QTest::newRow("mnemonic") << u"Tom && Jerry"_s << button << 32 << true;
+        QTest::newRow("tab and line break") << u"a\tb\nc"_s << label << 60 << true;
         QTest::newRow("right to left")
-            << QString("محمد علي") << int(Qt::AlignLeft | Qt::AlignVCenter) << 40 << true;
+            << u"محمد علي"_s << int(Qt::AlignLeft | Qt::AlignVCenter) << 40 << true;
     }
     void captions_draw_as_fusion_draws() {
         QFETCH(QString, text);
         QFETCH(int, flags);
         QFETCH(int, height);
         QFETCH(bool, enabled);
-        const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
         QPalette colours = qApp->palette();
         colours.setColor(QPalette::ButtonText, QColor("#FFD700"));
         const auto draw = [&](const QStyle& style) {
@@ -151,9 +158,10 @@ private slots:
     void button_hints() {
         const QFont small = theme::font(Family::helvetica, 12);
         const QFont large = theme::font(Family::helvetica, 16, theme::bold);
-        const QString caption("🚀 START");
+        const QString caption(u"🚀 START"_s);
         for (const QFont& font : {small, large, small}) {
-            for (const ButtonLookCase& look : {ButtonLookCase{"#2ECC71", 28}, {"#FF9800", 40}}) {
+            for (const ButtonLookCase& look :
+                 {ButtonLookCase{u"#2ECC71"_s, 28}, {u"#FF9800"_s, 40}}) {
                 std::unique_ptr<QPushButton> shared(
                     layout::button(caption, font, {.colour = look.colour, .height = look.height}));
                 QPushButton own(caption);
@@ -164,12 +172,125 @@ private slots:
         }
     }
 
+    // Shared hints against a fresh widget's own, for each look that changes a
+    // hint: a label or button of the same text and another look was measured
+    // first, and one of the plain look is measured after it.
+    void looks_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<QString>("text");
+        const QString words = u"Tom and Jerry went to the seaside for a very long day out"_s;
+        QTest::newRow("label, rich text") << "label"
+                                          << "rich text" << u"<b>bold</b> <i>x</i>"_s;
+        QTest::newRow("label, buddy") << "label"
+                                      << "buddy" << u"Tom && Jerry &Name"_s;
+        QTest::newRow("label, word wrap") << "label"
+                                          << "word wrap" << words;
+        QTest::newRow("label, own style sheet") << "label"
+                                                << "own style sheet" << words;
+        QTest::newRow("label, parent style sheet") << "label"
+                                                   << "parent style sheet" << words;
+        QTest::newRow("label, second DPI") << "label"
+                                           << "second DPI" << u"🏆 LEADERBOARD"_s;
+        QTest::newRow("button, parent style sheet") << "button"
+                                                    << "parent style sheet" << words;
+        QTest::newRow("button, second DPI") << "button"
+                                            << "second DPI" << u"🚀 START"_s;
+    }
+    void looks() {
+        QFETCH(QString, widget);
+        QFETCH(QString, look);
+        QFETCH(QString, text);
+        const QFont font = theme::font(Family::helvetica, 14);
+        // Each widget in a window of its own, on the second screen for
+        // "second DPI", under a style sheet for "parent style sheet".
+        const auto host = [&](bool looked) {
+            auto window = std::make_unique<QWidget>();
+            if (looked && look == u"second DPI"_s) {
+                QScreen* second = QGuiApplication::screens().at(1);
+                window->setScreen(second);
+                window->move(second->geometry().topLeft() + QPoint(50, 50));
+            }
+            if (looked && look == u"parent style sheet"_s) {
+                window->setStyleSheet(u"QLabel, QPushButton { margin: 6px 20px; }"_s);
+            }
+            return window;
+        };
+        QLineEdit buddy;
+        const auto dress = [&](QLabel* label, bool looked) {
+            if (!looked) return;
+            if (look == u"rich text"_s) label->setTextFormat(Qt::RichText);
+            if (look == u"buddy"_s) label->setBuddy(&buddy);
+            if (look == u"word wrap"_s) label->setWordWrap(true);
+            if (look == u"own style sheet"_s) {
+                label->setStyleSheet(u"QLabel { border: 3px solid black; padding: 4px; }"_s);
+            }
+        };
+        const auto check = [&](bool looked) {
+            const auto shared_host = host(looked);
+            const auto own_host = host(looked);
+            if (widget == u"label"_s) {
+                QLabel* shared = layout::label(text, font);
+                shared->setParent(shared_host.get());
+                dress(shared, looked);
+                auto* own = new QLabel;
+                own->setTextFormat(Qt::PlainText);
+                own->setText(text);
+                own->setFont(font);
+                own->setParent(own_host.get());
+                dress(own, looked);
+                // Shown, each takes its fonts at its screen's resolution.
+                shared_host->show();
+                own_host->show();
+                QCOMPARE(shared->logicalDpiY(), looked && look == u"second DPI"_s ? 144 : 96);
+                QCOMPARE(shared->sizeHint(), own->sizeHint());
+                QCOMPARE(shared->minimumSizeHint(), own->minimumSizeHint());
+            } else {
+                QPushButton* shared = layout::button(text, font);
+                shared->setParent(shared_host.get());
+                auto* own = new QPushButton(text);
+                own->setFont(shared->font());
+                own->setStyleSheet(shared->styleSheet());
+                own->setParent(own_host.get());
+                shared_host->show();
+                own_host->show();
+                QCOMPARE(shared->sizeHint(), own->sizeHint());
+            }
+        };
+        check(false);
+        check(true);
+        check(false);
+    }
+
 private:
     struct ButtonLookCase {
-        const char* colour;
+        QString colour;
         int height;
     };
 };
 
-QTEST_MAIN(MeasuresTest)
+// Two offscreen screens, the second at one and a half times the first's
+// resolution, where a text in points takes more pixels; the platform reads
+// them from a file named on its setting.
+int main(int argc, char* argv[]) {
+    const QString config = QDir::temp().filePath(
+        u"zelvaro-measures-%1.json"_s.arg(QCoreApplication::applicationPid()));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write(R"({"screens": [)"
+               R"({"name": "first", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+               R"({"name": "second", "x": 1920, "y": 0, "width": 1920, "height": 1080,)"
+               R"( "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    // Each screen's resolution as it is, rather than turned into a scale
+    // factor over 96 DPI.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication application(argc, argv);
+    MeasuresTest test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    file.remove();
+    return failures;
+}
 #include "test_measures.moc"

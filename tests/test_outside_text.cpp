@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -26,9 +28,11 @@
 #include <algorithm>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString nested_tables = QString("<table><tr><td>").repeated(20) + "X";
+const QString nested_tables = u"<table><tr><td>"_s.repeated(20) + u"X"_s;
 
 template <typename T = QWidget>
 T* find(QWidget& window, const QString& name) {
@@ -42,16 +46,16 @@ void check_screen(QWidget& window) {
     flush_deletions();
     for (const QLabel* label : window.findChildren<QLabel*>()) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QVERIFY2(!label->text().contains('\n'), qPrintable(label->text().left(40)));
+        QVERIFY2(!label->text().contains(u'\n'), qPrintable(label->text().left(40)));
     }
     for (const BoardLine* line : window.findChildren<BoardLine*>()) {
         for (const BoardLine::Shown& cell : line->cells()) {
-            QVERIFY2(!cell.text.contains('\n'), qPrintable(cell.text.left(40)));
+            QVERIFY2(!cell.text.contains(u'\n'), qPrintable(cell.text.left(40)));
         }
     }
     const QSize screen = window.screen()->size();
     QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
-             qPrintable(QString("%1x%2").arg(window.width()).arg(window.height())));
+             qPrintable(u"%1x%2"_s.arg(window.width()).arg(window.height())));
 }
 
 // The label shows `whole` (or its beginning and "…"), and a shortened one
@@ -59,7 +63,7 @@ void check_screen(QWidget& window) {
 // same in words).
 void check_shows(const QWidget* widget, QString shown, const QString& whole,
                  const QString& spoken = {}) {
-    QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + " / " + whole.left(60)));
+    QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + u" / "_s + whole.left(60)));
     if (shown != layout::one_line(whole)) {
         QCOMPARE(widget->accessibleName(), spoken.isEmpty() ? whole : spoken);
         QVERIFY(!widget->toolTip().isEmpty());
@@ -67,7 +71,7 @@ void check_shows(const QWidget* widget, QString shown, const QString& whole,
 }
 
 BoardLine* leaderboard_line(QWidget& window, int row) {
-    return static_cast<BoardLine*>(window.findChildren<QWidget*>("leaderboard_row").at(row));
+    return static_cast<BoardLine*>(window.findChildren<QWidget*>(u"leaderboard_row"_s).at(row));
 }
 
 // Cell `column` of leaderboard line `row` draws `whole` on one line (or its
@@ -76,7 +80,7 @@ BoardLine* leaderboard_line(QWidget& window, int row) {
 void check_cell(QWidget& window, int row, int column, const QString& whole) {
     BoardLine* line = leaderboard_line(window, row);
     const BoardLine::Shown& cell = line->cells().at(column);
-    QVERIFY2(shows(cell.text, whole), qPrintable(cell.text.left(60) + " / " + whole.left(60)));
+    QVERIFY2(shows(cell.text, whole), qPrintable(cell.text.left(60) + u" / "_s + whole.left(60)));
     const bool shortened = cell.text != layout::one_line(whole);
     QCOMPARE(spoken_parts(line).at(column), shortened ? whole : cell.text);
     const QRect place = line->cell_rect(column);
@@ -93,7 +97,8 @@ void check_cell(QWidget& window, int row, int column, const QString& whole) {
 QString board_name(const QString& name) {
     const QList<uint> characters = name.toUcs4();
     if (characters.size() <= 20) return name;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), 18) + "..";
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), 18) +
+           u".."_s;
 }
 
 }  // namespace
@@ -114,13 +119,13 @@ private slots:
         QTest::newRow("nested tables") << nested_tables;
         QTest::newRow("ampersand") << "a&amp;b";
         QTest::newRow("Tom & Jerry") << "Tom & Jerry";
-        QTest::newRow("300 characters") << QString("Wm").repeated(150);
-        QTest::newRow("100 000 characters") << QString("W").repeated(100000);
+        QTest::newRow("300 characters") << u"Wm"_s.repeated(150);
+        QTest::newRow("100 000 characters") << u"W"_s.repeated(100000);
         QTest::newRow("right to left") << "محمد علي";
         QTest::newRow("emoji") << "Zoë 😀 👩‍👩‍👧";
-        QTest::newRow("control characters") << "a\nb\tc\x01" + QString("d\u2028e");
-        QTest::newRow("NUL inside") << QString("Ali") + QChar(0) + "Baba";
-        QTest::newRow("right-to-left override") << QString("\u202EAli Baba");
+        QTest::newRow("control characters") << u"a\nb\tc\x01"_s + u"d\u2028e"_s;
+        QTest::newRow("NUL inside") << u"Ali"_s + QChar(0) + u"Baba"_s;
+        QTest::newRow("right-to-left override") << u"\u202EAli Baba"_s;
     }
     void names() {
         QFETCH(QString, name);
@@ -130,36 +135,37 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         if (name.size() <= 300 && !name.contains(QChar(0))) {
-            find<QLineEdit>(window, "entry_name")->setText(name);
-            find<QLineEdit>(window, "entry_age")->setText("9");
-            find<QPushButton>(window, "start")->click();
+            find<QLineEdit>(window, u"entry_name"_s)->setText(name);
+            find<QLineEdit>(window, u"entry_age"_s)->setText(u"9"_s);
+            find<QPushButton>(window, u"start"_s)->click();
         } else {
-            GameDatabase(game.database_path()).add_player(name, 9, "Darjah 3");
+            GameDatabase(game.database_path()).add_player(name, 9, u"Darjah 3"_s);
             game.app->show_profile_selection();
-            find<QPushButton>(window, "profile")->click();
+            find<QPushButton>(window, u"profile"_s)->click();
         }
         QVERIFY(game.world.boxes.shown.isEmpty());
         QCOMPARE(game.app->user_data->name, name);
 
         check_screen(window);
-        auto* greeting = find<QLabel>(window, "greeting");
-        check_shows(greeting, greeting->text(), "WELCOME, " + isolated(name.toUpper()) + "!");
+        auto* greeting = find<QLabel>(window, u"greeting"_s);
+        check_shows(greeting, greeting->text(), u"WELCOME, "_s + isolated(name.toUpper()) + u"!"_s);
 
-        find<QPushButton>(window, "level1_beginner")->click();
+        find<QPushButton>(window, u"level1_beginner"_s)->click();
         check_screen(window);
         game.app->handle_surrender();
         check_screen(window);
-        find<QPushButton>(window, "main_menu")->click();
+        find<QPushButton>(window, u"main_menu"_s)->click();
         check_screen(window);
 
         check_cell(window, 0, 1, board_name(name));
-        auto* profile = find<QPushButton>(window, "profile");
+        auto* profile = find<QPushButton>(window, u"profile"_s);
         // "&&" shows one "&"; a lone "&" would be eaten as a shortcut marker.
         QString caption = profile->text();
-        QVERIFY(!QString(caption).remove("&&").contains('&'));
-        caption.replace("&&", "&");
-        check_shows(profile, caption, "📌 " + isolated(name) + " (Darjah 3)", name + ", Darjah 3");
-        QVERIFY(profile->width() <= find(window, "profiles")->width());
+        QVERIFY(!QString(caption).remove(u"&&"_s).contains(u'&'));
+        caption.replace(u"&&"_s, u"&"_s);
+        check_shows(profile, caption, u"📌 "_s + isolated(name) + u" (Darjah 3)"_s,
+                    name + u", Darjah 3"_s);
+        QVERIFY(profile->width() <= find(window, u"profiles"_s)->width());
         QCOMPARE(stored_results(game.database_path()).first().name, name);
     }
 
@@ -178,8 +184,8 @@ private slots:
     }
     void words_after_outside_text_keep_their_order() {
         QFETCH(QString, name);
-        const QString after = " (Darjah 3)";
-        const QString line = "📌 " + isolated(name) + after;
+        const QString after = u" (Darjah 3)"_s;
+        const QString line = u"📌 "_s + isolated(name) + after;
         QTextLayout layout(line, theme::font(theme::Family::helvetica, 12));
         QTextOption option;
         option.setTextDirection(Qt::LeftToRight);
@@ -195,8 +201,7 @@ private slots:
         qreal previous = rightmost_before;
         for (int i = first_after + 1; i <= line.size(); ++i) {
             const qreal x = text_line.cursorToX(i);
-            QVERIFY2(x > previous,
-                     qPrintable(QString("at %1: %2 after %3").arg(i).arg(x).arg(previous)));
+            QVERIFY2(x > previous, qPrintable(u"at %1: %2 after %3"_s.arg(i).arg(x).arg(previous)));
             previous = x;
         }
     }
@@ -211,7 +216,7 @@ private slots:
         QTest::newRow("date as nested tables")
             << "date_stamp" << 6 << nested_tables << nested_tables;
         QTest::newRow("date of 10 000 characters")
-            << "date_stamp" << 6 << QString("9").repeated(10000) << QString("9").repeated(10000);
+            << u"date_stamp"_s << 6 << u"9"_s.repeated(10000) << u"9"_s.repeated(10000);
         QTest::newRow("time as markup") << "time_stamp" << 7 << "<b>09:05</b>"
                                         << "<b>09:05</b>";
         QTest::newRow("status as markup") << "status" << 8 << "<i>done</i>"
@@ -232,11 +237,11 @@ private slots:
             SQLite::Statement insert(
                 db, QString("INSERT INTO scoreboard (name, age, score, level, difficulty, "
                             "time_stamp, date_stamp, status) VALUES ('Ali', 9, 50, 1, 'beginner', "
-                            "'09:05', '05 Mar 2026', 'FINISHED')")
+                            u"'09:05', '05 Mar 2026', 'FINISHED')"_s)
                         .toStdString());
             insert.exec();
-            SQLite::Statement update(
-                db, QString("UPDATE scoreboard SET %1 = ?").arg(column).toStdString());
+            SQLite::Statement update(db,
+                                     u"UPDATE scoreboard SET %1 = ?"_s.arg(column).toStdString());
             update.bind(1, value.toStdString());
             update.exec();
         }
@@ -254,11 +259,12 @@ private slots:
     void emoji_in_colour() {
         GameOnFakes game;
         QWidget& window = game.window;
-        const QString name = "Zoë 😀";
+        const QString name = u"Zoë 😀"_s;
         const GameDatabase db(game.database_path());
-        db.add_result({"Best", 9, 90, 1, "beginner", "09:05", "05 Mar 2026", "FINISHED"});
-        db.add_result({name, 9, 50, 1, "beginner", "09:05", "05 Mar 2026", "FINISHED"});
-        db.add_player(name, 9, "Darjah 3");
+        db.add_result(
+            {u"Best"_s, 9, 90, 1, u"beginner"_s, u"09:05"_s, u"05 Mar 2026"_s, u"FINISHED"_s});
+        db.add_result({name, 9, 50, 1, u"beginner"_s, u"09:05"_s, u"05 Mar 2026"_s, u"FINISHED"_s});
+        db.add_player(name, 9, u"Darjah 3"_s);
         game.app->show_profile_selection();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -274,9 +280,9 @@ private slots:
             return false;
         };
         QVERIFY(yellow_in(leaderboard_line(window, 1), leaderboard_line(window, 1)->cell_rect(1)));
-        QVERIFY(yellow_in(find(window, "profile")));
-        find<QPushButton>(window, "profile")->click();
-        QVERIFY(yellow_in(find(window, "greeting")));
+        QVERIFY(yellow_in(find(window, u"profile"_s)));
+        find<QPushButton>(window, u"profile"_s)->click();
+        QVERIFY(yellow_in(find(window, u"greeting"_s)));
     }
 
     // A leaderboard line draws every cell where, and exactly as, a label of
@@ -289,16 +295,16 @@ private slots:
         QTest::newRow("Chinese") << "李小龙";
         QTest::newRow("right to left") << "محمد علي";
         QTest::newRow("markup") << "<b>bold</b> & <i>x</i>";
-        QTest::newRow("shortened") << QString("Wm").repeated(150);
+        QTest::newRow("shortened") << u"Wm"_s.repeated(150);
     }
     void line_draws_as_labels() {
         QFETCH(QString, name);
         const QFont regular = theme::font(theme::Family::courier, 14, theme::typed);
         const QFont bold = theme::font(theme::Family::courier, 14, theme::typed | theme::bold);
         const QList<BoardLine::Cell> cells{
-            {"#1", bold, QColor("#FFD700"), {5, 0, 2, 0}, 120},
+            {u"#1"_s, bold, QColor(u"#FFD700"_s), {5, 0, 2, 0}, 120},
             {name, regular, QColor("#FFFFFF"), {2, 0, 2, 0}, 375},
-            {"FINISHED", bold, QColor("#4CAF50"), {2, 0, 2, 0}, 195},
+            {u"FINISHED"_s, bold, QColor(u"#4CAF50"_s), {2, 0, 2, 0}, 195},
         };
         const auto host = [](QWidget* content) {
             auto* window = new QWidget;
@@ -344,13 +350,79 @@ private slots:
         QCOMPARE(painted->grab().toImage(), labels->grab().toImage());
     }
 
+    // A shortened caption fits the rectangle it is drawn in, "…" and all: a
+    // button's contents (inside its border and padding), a label's contents
+    // (inside its margins), a leaderboard cell inside its margins.
+    void shortened_fits_where_drawn_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("text");
+        const QStringList texts{u"Tom & Jerry went to the seaside"_s, u"Wm"_s.repeated(30),
+                                u"Zoë 😀 👩‍👩‍👧 and all her friends"_s,
+                                u"محمد علي محمد علي محمد علي"_s};
+        for (const char* widget : {"button", "label", "cell"}) {
+            for (const int width : {60, 140, 217}) {
+                for (qsizetype i = 0; i < texts.size(); ++i) {
+                    QTest::addRow("%s, %d px, text %lld", widget, width, qlonglong(i))
+                        << QString::fromLatin1(widget) << width << texts.at(i);
+                }
+            }
+        }
+    }
+    void shortened_fits_where_drawn() {
+        QFETCH(QString, widget);
+        QFETCH(int, width);
+        QFETCH(QString, text);
+        QString shown;
+        QFont font;
+        int room = 0;
+        std::unique_ptr<QWidget> holder;
+        if (widget == u"button"_s) {
+            font = theme::font(theme::Family::helvetica, 12, theme::typed);
+            auto* button = layout::fitted_button(text, font, {.width = width, .fixed_width = true});
+            holder.reset(button);
+            button->show();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            room = button->style()
+                       ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+                       .width();
+            shown = button->text().replace(u"&&"_s, u"&"_s);
+            font = button->font();
+        } else if (widget == u"label"_s) {
+            font = theme::font(theme::Family::impact, 20, theme::typed);
+            auto* label = layout::fitted_label(text, font);
+            holder.reset(label);
+            label->setContentsMargins(7, 0, 9, 0);
+            label->setFixedWidth(width);
+            label->show();
+            room = label->contentsRect().width();
+            shown = label->text();
+            font = label->font();
+        } else {
+            font = theme::font(theme::Family::courier, 14, theme::typed);
+            const QMargins margins(5, 0, 2, 0);
+            auto* line = new BoardLine({{text, font, QColor(Qt::white), margins, width}});
+            holder.reset(line);
+            line->set_column_widths({width});
+            line->show();
+            room = line->cell_rect(0).marginsRemoved(margins).width();
+            shown = line->cells().first().text;
+            font = line->cells().first().font;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
+        QVERIFY2(shown.endsWith(u'…'), qPrintable(shown));  // shortened, so the case counts
+        const int needed = QFontMetrics(font).horizontalAdvance(shown);
+        QVERIFY2(needed <= room, qPrintable(u"%1 px in %2 px"_s.arg(needed).arg(room)));
+    }
+
     // A very long name typed into the form is shown (and painted) without harm.
     void very_long_name_typed() {
         GameOnFakes game;
         game.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&game.window));
-        auto* name = find<QLineEdit>(game.window, "entry_name");
-        name->setText(QString("W").repeated(1000000));
+        auto* name = find<QLineEdit>(game.window, u"entry_name"_s);
+        name->setText(u"W"_s.repeated(1000000));
         QTest::keyClick(name, Qt::Key_End);
         const QImage shot = game.window.grab().toImage();
         QVERIFY(!shot.isNull());

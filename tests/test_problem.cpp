@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int seeds = 400;
@@ -30,7 +32,7 @@ private slots:
     void problems_have_their_level_form_data() {
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("difficulty");
-        const QStringList difficulties{"beginner", "intermediate", "advance"};
+        const QStringList difficulties{u"beginner"_s, u"intermediate"_s, u"advance"_s};
         for (int level = 1; level <= 4; ++level) {
             for (const QString& difficulty : difficulties) {
                 QTest::addRow("level %d %s", level, qPrintable(difficulty)) << level << difficulty;
@@ -40,12 +42,12 @@ private slots:
     void problems_have_their_level_form() {
         QFETCH(int, level);
         QFETCH(QString, difficulty);
-        static const QRegularExpression sum(R"(^([1-9]\d*) ([+-]) ([1-9]\d*)$)");
-        static const QRegularExpression product("^([1-9]\\d*) \u00D7 ([1-9]\\d*)$");
+        static const QRegularExpression sum(uR"(^([1-9]\d*) ([+-]) ([1-9]\d*)$)"_s);
+        static const QRegularExpression product(u"^([1-9]\\d*) \u00D7 ([1-9]\\d*)$"_s);
         static const QRegularExpression bracket(
-            "^([1-9]\\d*) \u00D7 \\(([1-9]\\d*) \\+ ([1-9]\\d*)\\)$");
+            u"^([1-9]\\d*) \u00D7 \\(([1-9]\\d*) \\+ ([1-9]\\d*)\\)$"_s);
 
-        const int limit = difficulty == "beginner" ? 10 : 100;
+        const int limit = difficulty == u"beginner"_s ? 10 : 100;
         QSet<QString> operators;
         bool equal_subtraction_seen = false;
         for (unsigned seed = 0; seed < seeds; ++seed) {
@@ -58,7 +60,7 @@ private slots:
                 QVERIFY2(match.hasMatch(), qPrintable(text));
                 const int a = match.captured(1).toInt();
                 const int b = match.captured(3).toInt();
-                const bool plus = match.captured(2) == "+";
+                const bool plus = match.captured(2) == u"+"_s;
                 operators << match.captured(2);
                 const Range numbers{1, limit};
                 QVERIFY2(numbers.holds(a) && numbers.holds(b), qPrintable(text));
@@ -83,8 +85,8 @@ private slots:
             }
         }
         if (level == 1) {
-            QCOMPARE(operators, QSet<QString>({"+", "-"}));
-            if (difficulty == "beginner") QVERIFY(equal_subtraction_seen);  // 7 - 7 gives 0
+            QCOMPARE(operators, QSet<QString>({u"+"_s, u"-"_s}));
+            if (difficulty == u"beginner"_s) QVERIFY(equal_subtraction_seen);  // 7 - 7 gives 0
         }
     }
 
@@ -94,7 +96,7 @@ private slots:
         for (unsigned seed = 0; seed < 2000; ++seed) {
             Random random(seed);
             const QStringList parts =
-                generate_problem(2, "beginner", random).text.split(" \u00D7 ");
+                generate_problem(2, u"beginner"_s, random).text.split(u" \u00D7 "_s);
             firsts << parts[0].toInt();
             seconds << parts[1].toInt();
         }
@@ -137,8 +139,8 @@ private slots:
             Random second(seed);
             for (int question = 0; question < 50; ++question) {
                 const int level = 1 + question % 4;
-                const Problem a = generate_problem(level, "intermediate", first);
-                const Problem b = generate_problem(level, "intermediate", second);
+                const Problem a = generate_problem(level, u"intermediate"_s, first);
+                const Problem b = generate_problem(level, u"intermediate"_s, second);
                 QCOMPARE(a.text, b.text);
                 QCOMPARE(::answer_options(a.answer, first), ::answer_options(b.answer, second));
             }

@@ -12,11 +12,26 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+// Which widgets have been painted while it watches.
+class PaintWatch : public QObject {
+public:
+    QSet<QObject*> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted.insert(watched);
+        return false;
+    }
+};
 
 const QString correct_text = QStringLiteral("✅ CORRECT!");
 const QString wrong_text = QStringLiteral("❌ WRONG!");
@@ -110,6 +125,41 @@ private slots:
     void cleanup() {
         app = nullptr;
         game.reset();
+    }
+
+    // The results screen is laid out and painted before its result is
+    // stored (which may wait on the disk), and showing it runs nothing else
+    // the application has waiting.
+    void results_show_before_storing_and_alone() {
+        QVERIFY(QTest::qWaitForWindowExposed(&game->window));
+        app->start_quiz(1, QStringLiteral("beginner"));
+        flush_deletions();
+        bool waiting_ran = false;
+        QTimer::singleShot(0, &game->window, [&] { waiting_ran = true; });
+        PaintWatch paints;
+        qApp->installEventFilter(&paints);
+        QRect score_at_store;
+        bool painted_at_store = false;
+        bool waiting_ran_at_store = true;
+        app->on_connect = [&](sqlite3*) {
+            if (!score_at_store.isNull()) return;
+            auto* score = game->window.findChild<QLabel*>(QStringLiteral("final_score"));
+            score_at_store = score ? score->geometry() : QRect(0, 0, 1, 1);
+            painted_at_store = paints.painted.contains(score);
+            waiting_ran_at_store = waiting_ran;
+        };
+        game->world.boxes.answer = [] {
+            return true;
+        };
+        app->handle_surrender();
+        qApp->removeEventFilter(&paints);
+        QVERIFY(!waiting_ran_at_store);
+        QVERIFY(painted_at_store);
+        QCoreApplication::processEvents();
+        QVERIFY(waiting_ran);
+        QCOMPARE(score_at_store,
+                 game->window.findChild<QLabel*>(QStringLiteral("final_score"))->geometry());
+        QCOMPARE(rows().size(), 1);
     }
 
     // A correct pick scores the seconds shown when it is made; the score block
@@ -411,7 +461,7 @@ private slots:
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
         QStringList statuses;
         for (const ScoreRecord& row : rows()) statuses << row.status;
-        QCOMPARE(statuses, QStringList({"SURRENDER", "FINISHED"}));
+        QCOMPARE(statuses, QStringList({u"SURRENDER"_s, u"FINISHED"_s}));
         QVERIFY(text_of("summary").endsWith(QStringLiteral("FINISHED")));
     }
 

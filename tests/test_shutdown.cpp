@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void say(const QString& line) {
@@ -100,8 +102,8 @@ class ShutdownTest : public QObject {
     std::unique_ptr<Game> start() {
         auto game = std::make_unique<Game>();
         game->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        game->process.start(QCoreApplication::applicationFilePath(), {"--game", folder.path()});
-        if (!game->said("ready")) return nullptr;
+        game->process.start(QCoreApplication::applicationFilePath(), {u"--game"_s, folder.path()});
+        if (!game->said(u"ready"_s)) return nullptr;
         return game;
     }
 
@@ -130,11 +132,11 @@ private slots:
         holder.emplace(path().toStdString(), SQLite::OPEN_READWRITE);
         holder->exec("BEGIN EXCLUSIVE");
         game->process.write("surrender\n");
-        QVERIFY(game->said("ended"));
-        QVERIFY(game->heard.contains("box: Error: Your score is safe!"));
+        QVERIFY(game->said(u"ended"_s));
+        QVERIFY(game->heard.contains(u"box: Error: Your score is safe!"_s));
         if (free_before_the_signal) holder.reset();
 
-        const qsizetype boxes_before = game->heard.count("box:");
+        const qsizetype boxes_before = game->heard.count(u"box:"_s);
         game->stop(signal);
         QVERIFY(game->process.waitForFinished(20000));
         if (signal == SIGKILL) {
@@ -144,7 +146,7 @@ private slots:
             QCOMPARE(game->process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(game->process.exitCode(), 0);
             game->heard += QString::fromUtf8(game->process.readAll());
-            QCOMPARE(game->heard.count("box:"), boxes_before);
+            QCOMPARE(game->heard.count(u"box:"_s), boxes_before);
         }
         holder.reset();
         QCOMPARE(stored(), free_before_the_signal ? 1 : 0);

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 template <typename T = QWidget>
@@ -38,7 +40,7 @@ void check_reachable(QWidget& window) {
     QCoreApplication::processEvents();
     const QSize screen = window.screen()->size();
     QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
-             qPrintable(QString("window %1x%2").arg(window.width()).arg(window.height())));
+             qPrintable(u"window %1x%2"_s.arg(window.width()).arg(window.height())));
     auto* view = window.findChild<QScrollArea*>(QStringLiteral("screen_view"));
     QVERIFY(view != nullptr);
     QList<QWidget*> controls;
@@ -56,7 +58,7 @@ void check_reachable(QWidget& window) {
         const QRect place(control->mapTo(&window, QPoint()), control->size());
         const QRect visible(view->viewport()->mapTo(&window, QPoint()), view->viewport()->size());
         QVERIFY2(visible.contains(place) && window.rect().contains(visible),
-                 qPrintable(QString("%1 \"%2\" at %3,%4 %5x%6 outside %7x%8")
+                 qPrintable(u"%1 \"%2\" at %3,%4 %5x%6 outside %7x%8"_s
                                 .arg(control->objectName(), control->accessibleName())
                                 .arg(place.x())
                                 .arg(place.y())
@@ -70,7 +72,7 @@ void check_reachable(QWidget& window) {
 void save(QWidget& window, const QString& screen) {
     flush_deletions();
     QCoreApplication::processEvents();  // lays the new screen out, as before a paint
-    window.grab().save(screenshot_path(screen + "_at_" + screen_setting()));
+    window.grab().save(screenshot_path(screen + u"_at_"_s + screen_setting()));
 }
 
 }  // namespace
@@ -86,30 +88,30 @@ private slots:
     void every_screen() {
         GameOnFakes game;
         QWidget& window = game.window;
-        const QString name = QString("Wm").repeated(150);
+        const QString name = u"Wm"_s.repeated(150);
         const GameDatabase db(game.database_path());
         for (int i = 0; i < 15; ++i) {
-            db.add_result({i == 0 ? name : QString("Player %1").arg(i), 9, 500 - i, 1 + i % 4,
-                           "intermediate", "14:32", "04 Mar 2026", "SURRENDER"});
+            db.add_result({i == 0 ? name : u"Player %1"_s.arg(i), 9, 500 - i, 1 + i % 4,
+                           u"intermediate"_s, u"14:32"_s, u"04 Mar 2026"_s, u"SURRENDER"_s});
         }
-        db.add_player(name, 9, "Darjah 3");
+        db.add_player(name, 9, u"Darjah 3"_s);
         game.app->show_profile_selection();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), window.screen()->size());
 
-        save(window, "home");
+        save(window, u"home"_s);
         check_reachable(window);
-        find<QAbstractButton>(window, "profile")->click();
-        save(window, "level_menu");
+        find<QAbstractButton>(window, u"profile"_s)->click();
+        save(window, u"level_menu"_s);
         check_reachable(window);
-        find<QAbstractButton>(window, "level4_advance")->click();
-        save(window, "question");
+        find<QAbstractButton>(window, u"level4_advance"_s)->click();
+        save(window, u"question"_s);
         check_reachable(window);
         game.app->handle_surrender();
-        save(window, "results");
+        save(window, u"results"_s);
         check_reachable(window);
-        find<QAbstractButton>(window, "main_menu")->click();
+        find<QAbstractButton>(window, u"main_menu"_s)->click();
         check_reachable(window);
     }
 };
@@ -118,8 +120,8 @@ private slots:
 // setting, read when the application starts.
 int main(int argc, char* argv[]) {
     const QString setting = screen_setting();
-    const QStringList size_and_scale = setting.split('@');
-    const QStringList size = size_and_scale.first().split('x');
+    const QStringList size_and_scale = setting.split(u'@');
+    const QStringList size = size_and_scale.first().split(u'x');
     const std::string config =
         QDir::temp()
             .filePath(

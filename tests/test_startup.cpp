@@ -15,6 +15,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Unlike screens_in(), runs no deletions first: what the window holds right now.
@@ -37,7 +39,7 @@ private slots:
     void first_start_prepares_everything() {
         GameOnFakes game;
         OrbelleApp& app = *game.app;
-        QCOMPARE(game.window.windowTitle(), QString("Primary School Zelvaro Game"));
+        QCOMPARE(game.window.windowTitle(), u"Primary School Zelvaro Game"_s);
         const QSize screen = game.window.screen()->size();
         QCOMPARE(game.window.frameGeometry().topLeft(), QPoint(0, 0));
         QCOMPARE(game.window.size(), screen);
@@ -47,7 +49,7 @@ private slots:
         // home screen.
         QVERIFY(!app.user_data);
         QVERIFY(!app.timer_active && !app.can_answer && !app.is_surrendered);
-        QVERIFY(screens_in(&game.window).value(0)->findChild<QWidget*>("home_screen"));
+        QVERIFY(screens_in(&game.window).value(0)->findChild<QWidget*>(u"home_screen"_s));
 
         QVERIFY(QFile::exists(game.database_path()));
         SQLite::Database db(game.database_path().toStdString());
@@ -65,7 +67,7 @@ private slots:
         QDir::setCurrent(directory.path());
         const QByteArray junk = QByteArray("not a database, just a child's drawing ").repeated(100);
         {
-            QFile file("kelvora_data.db");
+            QFile file(u"kelvora_data.db"_s);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(junk);
         }
@@ -76,11 +78,11 @@ private slots:
 
         QVERIFY(!game);
         QCOMPARE(world.boxes.shown.size(), 1);
-        QCOMPARE(world.boxes.shown[0].kind, QString("error"));
-        QCOMPARE(world.boxes.shown[0].title, QString("Error"));
-        QVERIFY(world.boxes.shown[0].text.contains(directory.filePath("kelvora_data.db")));
-        QVERIFY(world.boxes.shown[0].text.contains("not a database"));
-        QFile file(directory.filePath("kelvora_data.db"));
+        QCOMPARE(world.boxes.shown[0].kind, u"error"_s);
+        QCOMPARE(world.boxes.shown[0].title, u"Error"_s);
+        QVERIFY(world.boxes.shown[0].text.contains(directory.filePath(u"kelvora_data.db"_s)));
+        QVERIFY(world.boxes.shown[0].text.contains(u"not a database"_s));
+        QFile file(directory.filePath(u"kelvora_data.db"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), junk);
     }
@@ -92,10 +94,11 @@ private slots:
     void clearing_keeps_one_screen_and_open_boxes() {
         GameOnFakes game;
         OrbelleApp& app = *game.app;
-        auto* box = new QMessageBox(QMessageBox::Question, "Surrender", "Save score and quit?",
-                                    QMessageBox::Yes | QMessageBox::No, &game.window);
+        auto* box =
+            new QMessageBox(QMessageBox::Question, u"Surrender"_s, u"Save score and quit?"_s,
+                            QMessageBox::Yes | QMessageBox::No, &game.window);
         auto* screen = new QWidget;
-        auto* button = new QPushButton("rebuild", screen);
+        auto* button = new QPushButton(u"rebuild"_s, screen);
         auto* popup = new QWidget(button, Qt::ToolTip | Qt::FramelessWindowHint);
         popup->show();
         QPointer<QWidget> old_screen = screen;
@@ -105,7 +108,7 @@ private slots:
             app.clear_ui();
             next = new QWidget;
             game.window.layout()->addWidget(next);
-            button->setText("still here");  // the clicked button is still alive
+            button->setText(u"still here"_s);  // the clicked button is still alive
         });
         const QList<QWidget*> before = screens_now(game.window);
         button->click();
@@ -124,13 +127,14 @@ private slots:
         QTest::addColumn<int>("family");
         QTest::addColumn<QStringList>("acceptable");
         QTest::newRow("impact") << int(theme::Family::impact)
-                                << QStringList{"Impact", "Roboto Condensed",
-                                               "DejaVu Sans Condensed"};
-        QTest::newRow("helvetica") << int(theme::Family::helvetica)
-                                   << QStringList{"Helvetica", "Liberation Sans", "DejaVu Sans"};
+                                << QStringList{u"Impact"_s, u"Roboto Condensed"_s,
+                                               u"DejaVu Sans Condensed"_s};
+        QTest::newRow("helvetica")
+            << int(theme::Family::helvetica)
+            << QStringList{u"Helvetica"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s};
         QTest::newRow("courier") << int(theme::Family::courier)
-                                 << QStringList{"Courier New", "Liberation Mono",
-                                                "DejaVu Sans Mono"};
+                                 << QStringList{u"Courier New"_s, u"Liberation Mono"_s,
+                                                u"DejaVu Sans Mono"_s};
     }
     void fonts_follow_their_chains() {
         QFETCH(int, family);
@@ -138,7 +142,7 @@ private slots:
         const QFont font = theme::font(theme::Family(family), 30);
         const QFontInfo resolved(font);
         QVERIFY2(acceptable.contains(resolved.family()), qPrintable(resolved.family()));
-        QVERIFY(QFontMetrics(font).inFont(QChar('Z')));
+        QVERIFY(QFontMetrics(font).inFont(QChar(u'Z')));
     }
 
     void start_window_renders() {
@@ -147,7 +151,7 @@ private slots:
         game.window.resize(1920, 1080);
         game.window.show();
         const QImage image = game.window.grab().toImage();
-        QVERIFY(image.save(screenshot_path("start_window")));
+        QVERIFY(image.save(screenshot_path(u"start_window"_s)));
         QCOMPARE(image.size(), QSize(1920, 1080));
     }
 };

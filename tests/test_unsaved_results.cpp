@@ -21,6 +21,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum class Fault { locked, disk_full };
@@ -53,7 +55,7 @@ class UnsavedResultsTest : public QObject {
         click(level_button);
         for (int i = 0; i < picks; ++i) {
             const QString answer = QString::number(game->app->correct_val);
-            for (QPushButton* option : game->window.findChildren<QPushButton*>("option")) {
+            for (QPushButton* option : game->window.findChildren<QPushButton*>(u"option"_s)) {
                 if (option->text() == answer) QTest::mouseClick(option, Qt::LeftButton);
             }
             game->world.scheduler.advance(1000);
@@ -134,10 +136,10 @@ private slots:
         QCOMPARE(errors().size(), 1);
         qsizetype errors_before_free = 1;
         const QString told = errors().first().text;
-        QVERIFY2(told.startsWith("Your score is safe!"), qPrintable(told));
-        QVERIFY2(told.contains('"' + game->database_path() + '"'), qPrintable(told));
+        QVERIFY2(told.startsWith(u"Your score is safe!"_s), qPrintable(told));
+        QVERIFY2(told.contains(u'"' + game->database_path() + u'"'), qPrintable(told));
         QVERIFY2(told.contains(words), qPrintable(told));
-        QVERIFY2(told.contains("The game keeps this score in \"" + journal() + "\"."),
+        QVERIFY2(told.contains(u"The game keeps this score in \""_s + journal() + u"\"."_s),
                  qPrintable(told));
         save_as_shown(errors().first(), QStringLiteral("box_score_kept_%1").arg(fault));
 
@@ -147,7 +149,7 @@ private slots:
             click("main_menu");
             QVERIFY(find("results_screen"));
             QCOMPARE(errors().size(), 2);
-            QVERIFY2(errors().last().text.contains("1 score waiting to be saved is kept"),
+            QVERIFY2(errors().last().text.contains(u"1 score waiting to be saved is kept"_s),
                      qPrintable(errors().last().text));
             errors_before_free = 2;
             unlock();
@@ -160,7 +162,7 @@ private slots:
         QCOMPARE(results().size(), 1);
         QCOMPARE(results().first().score, score);
         QCOMPARE(results().first().status, QStringLiteral("SURRENDER"));
-        QVERIFY2(best_line().contains("Ali"), qPrintable(best_line().join('|')));
+        QVERIFY2(best_line().contains(u"Ali"_s), qPrintable(best_line().join(u'|')));
         QVERIFY(game->app->unsaved.empty());
 
         click("profile");
@@ -183,7 +185,7 @@ private slots:
         click("profile");
         play("level3_intermediate", 2);
         QCOMPARE(errors().size(), 2);
-        QVERIFY2(errors().last().text.contains("The game keeps these 2 scores"),
+        QVERIFY2(errors().last().text.contains(u"The game keeps these 2 scores"_s),
                  qPrintable(errors().last().text));
         QVERIFY(results().isEmpty());
 
@@ -228,12 +230,12 @@ private slots:
         const QList<Box> told = game->world.boxes.of_kind(QStringLiteral("inform"));
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.first().title, QStringLiteral("New data file"));
-        QVERIFY2(told.first().text.contains("was deleted or emptied while the game ran"),
+        QVERIFY2(told.first().text.contains(u"was deleted or emptied while the game ran"_s),
                  qPrintable(told.first().text));
 
         click("main_menu");
         QVERIFY(find("home_screen"));
-        QVERIFY(best_line().contains("Ali"));
+        QVERIFY(best_line().contains(u"Ali"_s));
         QVERIFY(find("no_profiles"));  // the player went with the old file
         QCOMPARE(game->world.boxes.of_kind(QStringLiteral("inform")).size(), 1);
         QVERIFY(errors().isEmpty());
@@ -274,30 +276,31 @@ private slots:
     // the child is not told it is safe, and a window closed before the file
     // is free names it, shortened and isolated like any outside text.
     void a_score_kept_in_memory_only_is_named_when_the_window_closes() {
-        const QString name = QString("\u202E") + QString("Zed").repeated(350000);
-        GameDatabase(game->database_path()).add_player(name, 9, "Darjah 3");
+        const QString name = u"\u202E"_s + u"Zed"_s.repeated(350000);
+        GameDatabase(game->database_path()).add_player(name, 9, u"Darjah 3"_s);
         click("back");
         QVERIFY(QDir().mkpath(journal()));  // a folder where the journal goes
         lock("BEGIN EXCLUSIVE");
-        QList<QPushButton*> profiles = game->window.findChildren<QPushButton*>("profile");
+        QList<QPushButton*> profiles = game->window.findChildren<QPushButton*>(u"profile"_s);
         QVERIFY(profiles.size() == 2);
-        QTest::mouseClick(profiles.first()->accessibleName().startsWith("Ali") ? profiles.last()
-                                                                               : profiles.first(),
+        QTest::mouseClick(profiles.first()->accessibleName().startsWith(u"Ali"_s)
+                              ? profiles.last()
+                              : profiles.first(),
                           Qt::LeftButton);
         play("level1_beginner", 0);
         QCOMPARE(errors().size(), 1);
         const QString told = errors().first().text;
-        QVERIFY2(told.startsWith("Your score is not saved yet."), qPrintable(told.left(300)));
-        QVERIFY2(!told.contains("safe"), qPrintable(told.left(300)));
-        QVERIFY2(told.contains("The game keeps this score only while it is open."),
+        QVERIFY2(told.startsWith(u"Your score is not saved yet."_s), qPrintable(told.left(300)));
+        QVERIFY2(!told.contains(u"safe"_s), qPrintable(told.left(300)));
+        QVERIFY2(told.contains(u"The game keeps this score only while it is open."_s),
                  qPrintable(told.left(300)));
 
         game->window.close();
         QCOMPARE(errors().size(), 2);
         const QString closing = errors().last().text;
-        QVERIFY2(closing.startsWith("Oh no! Your last score could not be saved"),
+        QVERIFY2(closing.startsWith(u"Oh no! Your last score could not be saved"_s),
                  qPrintable(closing.left(300)));
-        QVERIFY2(closing.contains(for_a_box(name) + ": 0 points, Level 1 Beginner"),
+        QVERIFY2(closing.contains(for_a_box(name) + u": 0 points, Level 1 Beginner"_s),
                  qPrintable(closing.right(300)));
         QVERIFY2(closing.size() < 2000, qPrintable(QString::number(closing.size())));
         save_as_shown(errors().last(), QStringLiteral("box_closing_unsaved"));
@@ -331,10 +334,11 @@ private slots:
         QCOMPARE(levels, QList<int>({1, 3, 4}));
         QCOMPARE(errors().size(), before + 1);
         const QString told = errors().last().text;
-        QVERIFY2(told.contains("refused a score for good"), qPrintable(told));
-        QVERIFY2(told.contains("• Ali: 0 points, Level 2 Beginner, SURRENDER"), qPrintable(told));
-        QVERIFY2(told.contains("no level 2 here"), qPrintable(told));
-        QVERIFY2(!told.contains("as soon as"), qPrintable(told));
+        QVERIFY2(told.contains(u"refused a score for good"_s), qPrintable(told));
+        QVERIFY2(told.contains(u"• Ali: 0 points, Level 2 Beginner, SURRENDER"_s),
+                 qPrintable(told));
+        QVERIFY2(told.contains(u"no level 2 here"_s), qPrintable(told));
+        QVERIFY2(!told.contains(u"as soon as"_s), qPrintable(told));
         QVERIFY(game->app->unsaved.empty());
 
         click("profile");
@@ -357,10 +361,10 @@ private slots:
         QCOMPARE(errors().size(), 1);
         const QString told = errors().first().text;
         QVERIFY2(told.contains(QString("The folder \"%1\" that holds the game's data file \"%2\" "
-                                       "no longer exists")
+                                       u"no longer exists"_s)
                                    .arg(folder, game->database_path())),
                  qPrintable(told));
-        QVERIFY2(told.startsWith("Your score is not saved yet."), qPrintable(told));
+        QVERIFY2(told.startsWith(u"Your score is not saved yet."_s), qPrintable(told));
 
         QVERIFY(QDir().mkpath(folder));
         click("main_menu");
@@ -376,8 +380,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("age");  // as SQL
         QTest::addColumn<QString>("age_type");
-        QTest::newRow("NUL in the name") << QString("Ali") + QChar(0) + "Baba"
-                                         << "9"
+        QTest::newRow("NUL in the name") << u"Ali"_s + QChar(0) + u"Baba"_s << "9"
                                          << "integer";
         QTest::newRow("huge real age") << "Bo"
                                        << "1e300"
@@ -408,8 +411,8 @@ private slots:
         }
         click("back");
         QPushButton* mine = nullptr;
-        for (QPushButton* profile : game->window.findChildren<QPushButton*>("profile")) {
-            if (profile->accessibleName() == name + ", Darjah 3") mine = profile;
+        for (QPushButton* profile : game->window.findChildren<QPushButton*>(u"profile"_s)) {
+            if (profile->accessibleName() == name + u", Darjah 3"_s) mine = profile;
         }
         QVERIFY(mine);
         QTest::mouseClick(mine, Qt::LeftButton);
@@ -423,7 +426,7 @@ private slots:
         QVERIFY(row.executeStep());
         QCOMPARE(sql::text_of(row.getColumn(0)), name);
         QCOMPARE(sql::text_of(row.getColumn(1)), age_type);
-        if (age_type != "null") QCOMPARE(row.getColumn(2).getInt(), 1);
+        if (age_type != u"null"_s) QCOMPARE(row.getColumn(2).getInt(), 1);
         QVERIFY(!row.executeStep());
     }
 };

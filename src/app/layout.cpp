@@ -5,6 +5,7 @@
 #include "lobby/outside_text.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
@@ -58,6 +59,17 @@ void set_text_colour(QWidget* widget, const QString& colour) {
     widget->setPalette(palette);
 }
 
+// Whether anything but the widget's own style sheet may style it: a sheet on
+// the application or on a widget it sits in. The shared hints are keyed by the
+// widget's own sheet alone, so such a widget measures itself.
+bool styled_from_outside(const QWidget* widget) {
+    if (!qApp->styleSheet().isEmpty()) return true;
+    for (const QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (!up->styleSheet().isEmpty()) return true;
+    }
+    return false;
+}
+
 // "&" would mark the next letter as a shortcut; "&&" shows one "&".
 QString literal_caption(const QString& caption) {
     QString escaped = caption;
@@ -70,7 +82,8 @@ QString literal_caption(const QString& caption) {
 // Measuring a text shapes it, three times per label, and a colour emoji is
 // decoded from its picture at every shaping (Qt keeps no glyph cache for emoji
 // scaled from a bitmap font); measured once, a text stays measured. The hints
-// are exactly what the label would compute itself.
+// are exactly what the label would compute itself: keyed by all a label's
+// hints depend on, and not shared at all for a label styled from outside.
 class SharedHintLabel : public QLabel {
 public:
     QSize sizeHint() const override { return hints().preferred; }
@@ -84,24 +97,31 @@ private:
     struct Look {
         QString text;
         QFont font;
+        QString style_sheet;
+        const QStyle* style;
         QMargins margins;
-        int frame, margin, indent, alignment, dpi;
+        int frame, margin, indent, alignment, format, dpi;
         bool wrap;
+        bool buddy;  // with a buddy, "&" marks a shortcut and is not shown
         bool operator==(const Look&) const = default;
     };
     friend size_t qHash(const Look& look, size_t seed) {
-        return qHashMulti(seed, look.text, look.font, look.margins.left(), look.margins.top(),
-                          look.margins.right(), look.margins.bottom(), look.frame, look.margin,
-                          look.indent, look.alignment, look.dpi, look.wrap);
+        return qHashMulti(seed, look.text, look.font, look.style_sheet, look.style,
+                          look.margins.left(), look.margins.top(), look.margins.right(),
+                          look.margins.bottom(), look.frame, look.margin, look.indent,
+                          look.alignment, look.format, look.dpi, look.wrap, look.buddy);
     }
 
     Hints hints() const {
+        ensurePolished();
+        if (styled_from_outside(this)) return {QLabel::sizeHint(), QLabel::minimumSizeHint()};
         // Enough for every caption and a few full leaderboards; a file with
         // many different names only starts the memory afresh.
         static Remembered<Look, Hints> measured(4096);
-        ensurePolished();
-        const Look look{text(),   font(),           contentsMargins(), frameWidth(), margin(),
-                        indent(), int(alignment()), logicalDpiY(),     wordWrap()};
+        const Look look{
+            text(),        font(),     styleSheet(),      style(),          contentsMargins(),
+            frameWidth(),  margin(),   indent(),          int(alignment()), int(textFormat()),
+            logicalDpiY(), wordWrap(), buddy() != nullptr};
         return measured(look, [this] {
             return Hints{QLabel::sizeHint(), QLabel::minimumSizeHint()};
         });
@@ -124,9 +144,10 @@ public:
             text().size() > longest_remembered) {
             return QPushButton::sizeHint();
         }
-        static Remembered<Look, QSize> measured(1024);
         ensurePolished();
-        const Look look{text(), font(), styleSheet(), logicalDpiY()};
+        if (styled_from_outside(this)) return QPushButton::sizeHint();
+        static Remembered<Look, QSize> measured(1024);
+        const Look look{text(), font(), styleSheet(), style(), logicalDpiY()};
         return measured(look, [this] { return QPushButton::sizeHint(); });
     }
 
@@ -135,11 +156,12 @@ private:
         QString caption;
         QFont font;
         QString style_sheet;
+        const QStyle* style;
         int dpi;
         bool operator==(const Look&) const = default;
     };
     friend size_t qHash(const Look& look, size_t seed) {
-        return qHashMulti(seed, look.caption, look.font, look.style_sheet, look.dpi);
+        return qHashMulti(seed, look.caption, look.font, look.style_sheet, look.style, look.dpi);
     }
 };
 
@@ -151,8 +173,8 @@ void describe(QWidget* widget, const QString& whole, bool shortened) {
 // by the button, so it goes with it.
 class EnterClicks : public QObject {
 public:
-    explicit EnterClicks(QAbstractButton* button) : QObject(button), button(button) {
-        button->installEventFilter(this);
+    explicit EnterClicks(QAbstractButton* watched) : QObject(watched), button(watched) {
+        watched->installEventFilter(this);
     }
 
 protected:
@@ -175,8 +197,8 @@ private:
 
 }  // namespace
 
-Frame::Frame(const QString& colour, int radius, int border)
-    : colour(colour), radius(radius), border(border) {}
+Frame::Frame(const QString& fill, int corner_radius, int border_width)
+    : colour(fill), radius(corner_radius), border(border_width) {}
 
 void Frame::paintEvent(QPaintEvent*) {
     if (colour == theme::transparent && border == 0) return;

@@ -23,8 +23,8 @@ namespace {
 // Tells the game that its window is about to close, before the window goes.
 class CloseWatch : public QObject {
 public:
-    CloseWatch(QObject* window, std::function<void()> closing)
-        : QObject(window), closing(std::move(closing)) {}
+    CloseWatch(QObject* window, std::function<void()> on_closing)
+        : QObject(window), closing(std::move(on_closing)) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Close) closing();

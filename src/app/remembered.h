@@ -12,12 +12,12 @@
 template <typename Key, typename Answer>
 class Remembered {
 public:
-    explicit Remembered(qsizetype most) : most(most) {}
+    explicit Remembered(qsizetype capacity) : most(capacity) {}
 
-    // The answer for `key`; `work()` gives it the first time it is asked for.
-    // Read it before asking again: a new answer may move the others.
+    // The answer for `key`, a copy of the one kept; `work()` gives it the
+    // first time it is asked for.
     template <typename Work>
-    const Answer& operator()(const Key& key, Work&& work) {
+    Answer operator()(const Key& key, Work&& work) {
         if (const auto known = answers.constFind(key); known != answers.cend()) return *known;
         if (answers.size() >= most) answers.clear();
         return *answers.insert(key, work());

@@ -38,12 +38,14 @@ struct ShapedLine {
     bool single = true;
 };
 
-const ShapedLine& shaped_line(const QString& text, const QFont& font, int dpi) {
+// Shared with the memory, so it lives on while drawn even if the memory starts
+// afresh meanwhile.
+std::shared_ptr<const ShapedLine> shaped_line(const QString& text, const QFont& font, int dpi) {
     // Enough for every caption and several screens of names; a file with many
     // different names only starts the memory afresh.
     static Remembered<TextKey, std::shared_ptr<const ShapedLine>> shaped(1024);
-    return *shaped({text, font, dpi},
-                   [&] { return std::make_shared<const ShapedLine>(text, font); });
+    return shaped({text, font, dpi},
+                  [&] { return std::make_shared<const ShapedLine>(text, font); });
 }
 
 // What drawText would do more with than lay out one line: turn characters into
@@ -107,8 +109,9 @@ void ShapedTextStyle::drawItemText(QPainter* painter, const QRect& rect, int fla
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, text_role);
         return;
     }
-    const ShapedLine& shaped = shaped_line(text, painter->font(), painter->device()->logicalDpiY());
-    if (!shaped.single) {
+    const std::shared_ptr<const ShapedLine> shaped =
+        shaped_line(text, painter->font(), painter->device()->logicalDpiY());
+    if (!shaped->single) {
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, text_role);
         return;
     }
@@ -116,6 +119,6 @@ void ShapedTextStyle::drawItemText(QPainter* painter, const QRect& rect, int fla
     if (text_role != QPalette::NoRole) {
         painter->setPen(QPen(palette.brush(text_role), saved.widthF()));
     }
-    if (painter->pen().style() != Qt::NoPen) draw_line(painter, rect, flags, shaped);
+    if (painter->pen().style() != Qt::NoPen) draw_line(painter, rect, flags, *shaped);
     painter->setPen(saved);
 }

@@ -57,7 +57,7 @@ QSize label_hint(const QString& text, const QFont& font, const QMargins& margins
 // A cell, read by a screen reader as the label it looks like.
 class CellInterface : public QAccessibleInterface {
 public:
-    CellInterface(BoardLine* line, int column) : line(line), column(column) {}
+    CellInterface(BoardLine* board_line, int index) : line(board_line), column(index) {}
 
     bool isValid() const override { return !line.isNull(); }
     QObject* object() const override { return nullptr; }

@@ -41,8 +41,8 @@ const std::array<Level, 4> levels{{
 // leaves. Owned by the widget, so it goes with it.
 class HoverWatch : public QObject {
 public:
-    HoverWatch(QWidget* watched, std::function<void()> on_enter, std::function<void()> on_leave)
-        : QObject(watched), on_enter(std::move(on_enter)), on_leave(std::move(on_leave)) {
+    HoverWatch(QWidget* watched, std::function<void()> entered, std::function<void()> left)
+        : QObject(watched), on_enter(std::move(entered)), on_leave(std::move(left)) {
         watched->installEventFilter(this);
     }
 

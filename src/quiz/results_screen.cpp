@@ -8,14 +8,38 @@
 #include "quiz/quiz_life.h"
 #include "quiz/time_stamps.h"
 
-#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 using layout::Column;
 using layout::Frame;
 using layout::Place;
 using theme::Family;
+
+namespace {
+
+// Lays out and paints `screen`, just mounted in the window, at once instead of
+// when the event loop gets round to it. Each layout inside is activated before
+// the window's, so that the sizes the window's layout hands down reach every
+// one of them; then the screen's view is painted.
+void show_now(QWidget* screen) {
+    const QList<QLayout*> inner = screen->findChildren<QLayout*>();
+    for (auto layout = inner.crbegin(); layout != inner.crend(); ++layout) (*layout)->activate();
+    // From the window down to the screen: each hands its size to the next.
+    QList<QWidget*> chain;
+    for (QWidget* up = screen; up != nullptr; up = up->parentWidget()) {
+        chain.prepend(up);
+        if (up->isWindow()) break;
+    }
+    for (QWidget* widget : chain) {
+        if (QLayout* own = widget->layout()) own->activate();
+    }
+    // The screen's view in the window, scroll bars and all.
+    chain.value(1, screen)->repaint();
+}
+
+}  // namespace
 
 void OrbelleApp::show_final_results() {
     // Reached from the 50th feedback pause and from a confirmed surrender;
@@ -82,9 +106,8 @@ void OrbelleApp::show_final_results() {
     // The child sees the score at once; storing it waits on the disk, which
     // can take tens of milliseconds. So the screen is laid out and painted
     // first, and the result stored right after, before any click can arrive.
-    // (The posted events are the new screen's layout and paint; the old
-    // screen's deletion is never among them, as it waits for the event loop.)
-    QCoreApplication::sendPostedEvents();
+    // Only this screen: nothing else the application has waiting runs here.
+    show_now(screen);
 
     // A result the file cannot take now is kept (after any still waiting) and
     // stored by the next step that opens the file. The box comes over the

@@ -217,8 +217,8 @@ QString prepared_again_sentence(const QString& file) {
 StoreError::StoreError(const QString& sentence, int extended_code)
     : std::runtime_error(sentence.toStdString()), code(extended_code) {}
 
-GameDatabase::GameDatabase(QString path, StoreHooks hooks)
-    : file(std::move(path)), hooks(std::move(hooks)) {}
+GameDatabase::GameDatabase(QString path, StoreHooks store_hooks)
+    : file(std::move(path)), hooks(std::move(store_hooks)) {}
 
 void GameDatabase::init_database() const {
     with_connection(

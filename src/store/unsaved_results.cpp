@@ -46,9 +46,9 @@ void UnsavedResults::count_on_disk() {
 
 QList<Refusal> UnsavedResults::store(const GameDatabase& database, const ScoreRecord& record) {
     keep_memory_on_disk();
-    KeptResult kept;
-    kept.record = record;
-    memory.append(kept);
+    KeptResult latest;
+    latest.record = record;
+    memory.append(latest);
     QList<Refusal> refusals;
     try {
         refusals = database.store_kept(journal_path, memory);
