@@ -58,7 +58,7 @@ bench: build-release
 	$(XRUN) ./build/release/bench/bench_budgets
 	$(XRUN) ./build/release/bench/bench_countdown
 
-# The formatting of every C++ file, and clang-tidy's bugprone and performance
+# The formatting of every C++ file, and clang-tidy's bugprone, performance and analyzer
 # checks over the game's sources (with the dev build's compile commands).
 lint: build
 	@bash scripts/install-deps.sh --lint
