@@ -43,7 +43,7 @@ struct PlayFigures {
 struct ChartLine {
     int level = 0;
     QString difficulty;
-    QString colour;  // the difficulty's colour, "#FF9800"
+    QString colour;   // the difficulty's colour, "#FF9800"
     QString caption;  // "Level 2 · Intermediate"
     QList<QPointF> points;
 };

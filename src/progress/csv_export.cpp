@@ -29,16 +29,15 @@ QString field(const DbValue& value) {
 }  // namespace
 
 QByteArray results_csv(const QList<StoredResult>& results, const QStringList& files) {
-    QString text = QStringLiteral(
-        "name,age,score,level,difficulty,date_stamp,time_stamp,status,file\r\n");
+    QString text =
+        QStringLiteral("name,age,score,level,difficulty,date_stamp,time_stamp,status,file\r\n");
     for (const StoredResult& result : results) {
-        const QString file = result.file >= 0 && result.file < files.size() ? files.at(result.file)
-                                                                             : QString();
-        const QStringList row{field(result.name),       field(result.age),
-                              field(result.score),      field(result.level),
-                              field(result.difficulty), field(result.date_stamp),
-                              field(result.time_stamp), field(result.status),
-                              field(file)};
+        const QString file =
+            result.file >= 0 && result.file < files.size() ? files.at(result.file) : QString();
+        const QStringList row{
+            field(result.name),       field(result.age),        field(result.score),
+            field(result.level),      field(result.difficulty), field(result.date_stamp),
+            field(result.time_stamp), field(result.status),     field(file)};
         text += row.join(QLatin1Char(',')) + QLatin1String("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
@@ -47,8 +46,7 @@ QByteArray results_csv(const QList<StoredResult>& results, const QStringList& fi
 QString write_file(const QString& path, const QByteArray& contents) {
     const QString file = QFileInfo(path).absoluteFilePath();
     QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() &&
-        out.commit()) {
+    if (out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() && out.commit()) {
         return {};
     }
     return QStringLiteral(

@@ -30,8 +30,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -61,8 +61,7 @@ QString difficulty_caption(const QString& stored) {
     return colour.isEmpty() ? stored : capitalised(stored);
 }
 
-QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name,
-                       QWidget* parent) {
+QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name, QWidget* parent) {
     auto* view = new QTableView(parent);
     view->setModel(model);
     view->setAccessibleName(accessible_name);
@@ -126,7 +125,8 @@ void style_axis(QAbstractAxis* axis, const QString& title) {
 
 QString installed_data_file() {
     QString data_home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!QDir::isAbsolutePath(data_home)) data_home = QDir::homePath() + QStringLiteral("/.local/share");
+    if (!QDir::isAbsolutePath(data_home))
+        data_home = QDir::homePath() + QStringLiteral("/.local/share");
     return data_home + QStringLiteral("/zelvaro/kelvora_data.db");
 }
 
@@ -138,11 +138,11 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     tools->setMovable(false);
     auto* open = tools->addAction(QStringLiteral("Open…"), this, &ProgressWindow::ask_open);
     open->setShortcut(QKeySequence::Open);
-    auto* export_child_action = tools->addAction(QStringLiteral("Export child…"), this,
-                                                 [this] { ask_export(false); });
+    auto* export_child_action =
+        tools->addAction(QStringLiteral("Export child…"), this, [this] { ask_export(false); });
     export_child_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    auto* export_class_action = tools->addAction(QStringLiteral("Export class…"), this,
-                                                 [this] { ask_export(true); });
+    auto* export_class_action =
+        tools->addAction(QStringLiteral("Export class…"), this, [this] { ask_export(true); });
     export_class_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -168,6 +168,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     children_view->setObjectName(QStringLiteral("children"));
     children_view->setSortingEnabled(true);
     children_view->sortByColumn(0, Qt::AscendingOrder);
+    children_view->horizontalHeader()->setStretchLastSection(false);
     children_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     children_view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     children_view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
@@ -197,6 +198,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     // Right: the chosen child, and the class.
     tabs = new QTabWidget(split);
     tabs->setObjectName(QStringLiteral("tabs"));
+    // Fusion paints a tab page in the button colour, the game's bright blue.
+    QPalette tab_palette = tabs->palette();
+    tab_palette.setColor(QPalette::Button, QColor(theme::inner_frame));
+    tabs->setPalette(tab_palette);
 
     auto* child_page = new QWidget(tabs);
     auto* child_layout = new QVBoxLayout(child_page);
@@ -213,7 +218,9 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     chart->setPlotAreaBackgroundBrush(QColor(theme::window));
     chart->setPlotAreaBackgroundVisible(true);
     chart->legend()->setLabelColor(QColor(theme::text));
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // On the right, one line per entry: twelve captions never fit under the
+    // plot of a 1024-pixel-wide window.
+    chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     chart->legend()->setFont(theme::font(theme::Family::helvetica, 10));
     chart->setMargins(QMargins(6, 6, 6, 6));
@@ -223,28 +230,24 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     chart_view->setAccessibleName(QStringLiteral("Scores over time"));
     chart_view->setMinimumHeight(260);
 
-    figures_model = new TableModel(
-        {QStringLiteral("Level"), QStringLiteral("Difficulty"), QStringLiteral("Quizzes"),
-         QStringLiteral("Best"), QStringLiteral("Average of last five"),
-         QStringLiteral("Surrendered")},
-        this);
+    figures_model =
+        new TableModel({QStringLiteral("Level"), QStringLiteral("Difficulty"),
+                        QStringLiteral("Quizzes"), QStringLiteral("Best"),
+                        QStringLiteral("Average of last five"), QStringLiteral("Surrendered")},
+                       this);
     auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), child_page);
     figures_view->setObjectName(QStringLiteral("figures"));
     figures_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
-    auto* child_split = new QSplitter(Qt::Vertical, child_page);
-    child_split->addWidget(chart_view);
-    child_split->addWidget(figures_view);
-    child_split->setStretchFactor(0, 3);
-    child_split->setStretchFactor(1, 1);
-    child_layout->addWidget(child_split, 1);
+    child_layout->addWidget(chart_view, 2);
+    child_layout->addWidget(figures_view, 1);
     tabs->addTab(child_page, QStringLiteral("Child"));
 
-    class_model = new TableModel(
-        {QStringLiteral("Name"), QStringLiteral("Quizzes"), QStringLiteral("Best at level 1"),
-         QStringLiteral("Best at level 2"), QStringLiteral("Best at level 3"),
-         QStringLiteral("Best at level 4")},
-        this);
+    class_model =
+        new TableModel({QStringLiteral("Name"), QStringLiteral("Quizzes"),
+                        QStringLiteral("Best at level 1"), QStringLiteral("Best at level 2"),
+                        QStringLiteral("Best at level 3"), QStringLiteral("Best at level 4")},
+                       this);
     class_sorted = sorted(class_model, this);
     class_view = make_table(class_sorted, QStringLiteral("Class"), tabs);
     class_view->setObjectName(QStringLiteral("class"));
@@ -274,9 +277,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
 void ProgressWindow::open_files(const QStringList& paths) {
     for (const QString& path : paths) {
         const QString absolute = QFileInfo(path).absoluteFilePath();
-        const bool open = std::any_of(files.cbegin(), files.cend(), [&](const OpenFile& file) {
-            return file.path == absolute;
-        });
+        const bool open = std::any_of(files.cbegin(), files.cend(),
+                                      [&](const OpenFile& file) { return file.path == absolute; });
         if (open) continue;
         OpenFile file;
         file.path = absolute;
@@ -355,9 +357,12 @@ void ProgressWindow::refresh_files() {
     } else if (pending > 0) {
         statusBar()->showMessage(QStringLiteral("Reading…"));
     } else {
-        statusBar()->showMessage(QStringLiteral("%1 children, %2 results")
-                                     .arg(results.children().size())
-                                     .arg(results.results().size()));
+        const auto children = results.children().size();
+        const auto stored = results.results().size();
+        statusBar()->showMessage((children == 1 ? QStringLiteral("1 child")
+                                                : QStringLiteral("%1 children").arg(children)) +
+                                 (stored == 1 ? QStringLiteral(", 1 result")
+                                              : QStringLiteral(", %1 results").arg(stored)));
     }
 }
 
@@ -368,7 +373,8 @@ void ProgressWindow::refresh_tables() {
         const TableCell name{child.name, child.name.toCaseFolded(), {}};
         const TableCell quizzes{QString::number(child.quizzes), child.quizzes, {}};
         children_rows.append(
-            {name, quizzes,
+            {name,
+             quizzes,
              {child.last_date.isEmpty() ? dash : child.last_date, child.last_moment, {}}});
         QList<TableCell> class_row{name, quizzes};
         for (const std::optional<double>& best : child.best_per_level) {
@@ -420,14 +426,15 @@ void ProgressWindow::show_child() {
     child_title->setText(child->name.isEmpty() ? dash : child->name);
     QList<QList<TableCell>> rows;
     for (const PlayFigures& figures : results.figures_of(*child)) {
-        rows.append({{figures.level.isEmpty() ? dash : figures.level, {}, {}},
-                     {figures.difficulty.isEmpty() ? dash : difficulty_caption(figures.difficulty),
-                      {},
-                      QColor(difficulty_colour(figures.difficulty))},
-                     {QString::number(figures.quizzes), figures.quizzes, {}},
-                     {score_text(figures.best), score_key(figures.best), {}},
-                     {score_text(figures.last_five_average), score_key(figures.last_five_average), {}},
-                     {QString::number(figures.surrendered), figures.surrendered, {}}});
+        rows.append(
+            {{figures.level.isEmpty() ? dash : figures.level, {}, {}},
+             {figures.difficulty.isEmpty() ? dash : difficulty_caption(figures.difficulty),
+              {},
+              QColor(difficulty_colour(figures.difficulty))},
+             {QString::number(figures.quizzes), figures.quizzes, {}},
+             {score_text(figures.best), score_key(figures.best), {}},
+             {score_text(figures.last_five_average), score_key(figures.last_five_average), {}},
+             {QString::number(figures.surrendered), figures.surrendered, {}}});
     }
     figures_model->set_rows(std::move(rows));
     draw_chart(*child);
@@ -486,7 +493,7 @@ void ProgressWindow::draw_chart(const Child& child) {
         pen.setStyle(level_pen(line.level));
         series->setPen(pen);
         series->setPointsVisible(line.points.size() <= most_marked_points);
-        series->setMarkerSize(7);
+        series->setMarkerSize(6);
         series->replace(line.points);
         chart->addSeries(series);
         series->attachAxis(time_axis);
@@ -522,7 +529,8 @@ void ProgressWindow::ask_export(bool whole_class) {
     }
     const QString path = QFileDialog::getSaveFileName(
         this, whole_class ? QStringLiteral("Export the class") : QStringLiteral("Export the child"),
-        QDir::homePath() + (whole_class ? QStringLiteral("/class.csv") : QStringLiteral("/child.csv")),
+        QDir::homePath() +
+            (whole_class ? QStringLiteral("/class.csv") : QStringLiteral("/child.csv")),
         QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) return;
     const QString failure = whole_class ? export_class(path) : export_child(path);

@@ -18,10 +18,10 @@ struct StoredResult {
 // What reading one data file gave.
 struct FileReading {
     enum class Outcome {
-        read,       // `results` holds every stored result
-        busy,       // another program holds the file locked; try again later
-        missing,    // there is no file at that path (none is made)
-        refused,    // not a data file of the game, damaged, or unreadable
+        read,     // `results` holds every stored result
+        busy,     // another program holds the file locked; try again later
+        missing,  // there is no file at that path (none is made)
+        refused,  // not a data file of the game, damaged, or unreadable
     };
     Outcome outcome = Outcome::refused;
     QList<StoredResult> results;
