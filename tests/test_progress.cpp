@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -176,6 +177,7 @@ private slots:
     void figures_per_child_worked_out_by_hand();
     void a_bad_file_is_named_and_the_others_open();
     void a_locked_file_is_read_once_free();
+    void a_half_saved_file_is_not_rolled_back();
     void odd_stored_values_are_shown_as_stored();
     void an_older_layout_is_read_and_left_alone();
     void search_and_sort_the_children();
@@ -259,6 +261,10 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
                    played(QStringLiteral("Bea"), 300, 4, QStringLiteral("advance"),
                           QStringLiteral("10 Mar 2025"))});
     auto window = window_on({first, second});
+    window->open_files(
+        {first,
+         QStringLiteral("%1/../%2/pc2.db").arg(dir->path(), QFileInfo(dir->path()).fileName())});
+    QCOMPARE(window->class_results().results().size(), 8);  // each file read once
 
     auto* children = window->findChild<QTableView*>(QStringLiteral("children"));
     QCOMPARE(shown(children->model()),
@@ -374,6 +380,39 @@ void TestProgress::a_locked_file_is_read_once_free() {
     QCOMPARE(files->index(0, 1).data().toString(), QStringLiteral("1 result"));
     QCOMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
              QStringList{QStringLiteral("Cai")});
+}
+
+// A copy taken while the game was saving holds a journal that the engine
+// would play back on a writable open, changing the file and deleting the
+// journal; read-only, the pair stays as it was and the person is told.
+void TestProgress::a_half_saved_file_is_not_rolled_back() {
+    const QString live = game_file(at(QStringLiteral("live.db")),
+                                   {played(QStringLiteral("Dev"), 12, 1, QStringLiteral("beginner"),
+                                           QStringLiteral("04 Mar 2025"))});
+    const QString copy = at(QStringLiteral("copy.db"));
+    {
+        Db game = open_db(live);
+        exec(game.get(),
+             // Without syncs the journal's header is final from the first write,
+             // as it is after any sync of a real save.
+             "PRAGMA synchronous = OFF; PRAGMA cache_size = 1;"
+             "BEGIN; INSERT INTO scoreboard (name, score) VALUES ('Dev', 99);"
+             "UPDATE scoreboard SET score = 1;");
+        QVERIFY(QFile::copy(live, copy));
+        QVERIFY(QFile::copy(live + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+        exec(game.get(), "ROLLBACK");
+    }
+    QFile::remove(live);
+
+    auto window = window_on({copy});
+    const QString state = window->findChild<QTableView*>(QStringLiteral("files"))
+                              ->model()
+                              ->index(0, 1)
+                              .data()
+                              .toString();
+    QVERIFY2(state.startsWith(QStringLiteral("The file \"%1\" was left half-saved").arg(copy)),
+             qPrintable(state));
+    // cleanup() finds both files with the bytes they had.
 }
 
 // What the game would never write: a text as score, an unknown difficulty,

@@ -276,7 +276,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
 
 void ProgressWindow::open_files(const QStringList& paths) {
     for (const QString& path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         const bool open = std::any_of(files.cbegin(), files.cend(),
                                       [&](const OpenFile& file) { return file.path == absolute; });
         if (open) continue;

@@ -79,6 +79,19 @@ FileReading engine_failure(const QString& file, sqlite3* db, int code) {
                                           "damaged. It is left exactly as it is.")
                                    .arg(name) +
                                said);
+        case SQLITE_READONLY:
+            if (code == SQLITE_READONLY_ROLLBACK) {
+                return refusal(FileReading::Outcome::refused,
+                               QStringLiteral("The file %1 was left half-saved: a program stopped "
+                                              "while writing it, and its journal %2 lies beside "
+                                              "it. It is left exactly as it is; start the game "
+                                              "on it once to finish the repair, or copy both "
+                                              "files together.")
+                                       .arg(name, quoted(file + QStringLiteral("-journal"))) +
+                                   said);
+            }
+            return refusal(FileReading::Outcome::refused,
+                           QStringLiteral("The file %1 could not be read.").arg(name) + said);
         case SQLITE_IOERR:
             return refusal(FileReading::Outcome::refused,
                            QStringLiteral("The file %1 could not be read: the disk may have been "
@@ -117,6 +130,7 @@ FileReading read_results(const QString& path, int file_index) {
     int code = sqlite3_open_v2(encoded.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     Connection db(raw);
     if (code != SQLITE_OK) return engine_failure(file, db.get(), code);
+    sqlite3_extended_result_codes(db.get(), 1);
 
     // Which of the result columns the file has; no table at all means it is
     // some other program's database.
