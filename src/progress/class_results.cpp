@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr qint64 minutes_a_day = 24 * 60;
+
 constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -109,7 +111,7 @@ qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp) {
     if (!date.isValid()) return unknown_moment;
     const QString* time_text = text_in(time_stamp);
     const int minutes = time_text != nullptr ? std::max(minutes_of(*time_text), 0) : 0;
-    return date.toJulianDay() * 24 * 60 + minutes;
+    return date.toJulianDay() * minutes_a_day + minutes;
 }
 
 void ClassResults::add(const QList<StoredResult>& results) {
@@ -217,7 +219,7 @@ QList<ChartLine> ClassResults::chart_of(const Child& child) const {
                                .arg(QLatin1String(difficulties.at(rank).caption));
         }
         const qint64 minutes = moments.at(i);
-        const QDate date = QDate::fromJulianDay(minutes / (24 * 60));
+        const QDate date = QDate::fromJulianDay(minutes / minutes_a_day);
         const QTime time(static_cast<int>((minutes / 60) % 24), static_cast<int>(minutes % 60));
         const double x = static_cast<double>(QDateTime(date, time).toMSecsSinceEpoch());
         line.points.append(QPointF(x, *score));
