@@ -6,6 +6,7 @@
 #include "app/theme.h"
 #include "progress/csv_export.h"
 #include "progress/progress_window.h"
+#include "quiz/difficulty.h"
 #include "store/game_database.h"
 #include "store/result_reader.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMap>
@@ -26,9 +28,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -183,6 +187,7 @@ private slots:
     void search_and_sort_the_children();
     void export_reads_back_as_the_stored_rows();
     void export_failure_names_the_file();
+    void a_long_line_is_thinned_to_its_peaks();
     void screenshots();
 
 private:
@@ -264,7 +269,11 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     window->open_files(
         {first,
          QStringLiteral("%1/../%2/pc2.db").arg(dir->path(), QFileInfo(dir->path()).fileName())});
-    QCOMPARE(window->class_results().results().size(), 8);  // each file read once
+    // Each file is read once, however it is named: reading is done off the
+    // window's thread, so a second reading would only show once it settled.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->loading(), 10000);
+    QCOMPARE(window->class_results().results().size(), 8);
+    QCOMPARE(window->findChild<QTableView*>(QStringLiteral("files"))->model()->rowCount(), 2);
 
     auto* children = window->findChild<QTableView*>(QStringLiteral("children"));
     QCOMPARE(shown(children->model()),
@@ -297,7 +306,12 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(chart->series().size(), 2);
     auto* line = qobject_cast<QLineSeries*>(chart->series().at(1));
     QCOMPARE(line->name(), QStringLiteral("Level 2 · Intermediate"));
-    QCOMPARE(line->pen().color(), QColor(QStringLiteral("#FF9800")));
+    // Level 1 in its difficulty's own colour; higher levels in a lighter
+    // shade of the same hue, so two levels at one difficulty stay apart.
+    const QColor level_one = qobject_cast<QLineSeries*>(chart->series().at(0))->pen().color();
+    QCOMPARE(level_one.rgb(), QColor(difficulty_colour(QStringLiteral("beginner"))).rgb());
+    QCOMPARE(line->pen().color().hue(), QColor(QStringLiteral("#FF9800")).hue());
+    QVERIFY(line->pen().color().lightness() > QColor(QStringLiteral("#FF9800")).lightness());
     QList<qreal> scores;
     for (const QPointF& point : line->points()) scores << point.y();
     QCOMPARE(scores, (QList<qreal>{10, 20, 30, 40, 50, 60}));
@@ -434,6 +448,21 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
 
     auto* children = window->findChild<QTableView*>(QStringLiteral("children"))->model();
     QCOMPARE(names_in(children), (QStringList{QString(), markup, with_nul}));
+
+    // Stored names are data, never markup: neither in the child's title nor in
+    // a cell's tool tip may "<b>" turn into bold.
+    window->choose_child(markup);
+    auto* title = window->findChild<QLabel*>(QStringLiteral("child_title"));
+    QCOMPARE(title->text(), markup);
+    QVERIFY(title->sizeHint().width() >= title->fontMetrics().horizontalAdvance(markup));
+    const QString tip = children->index(1, 0).data(Qt::ToolTipRole).toString();
+    QTextDocument tip_shown;
+    if (Qt::mightBeRichText(tip)) {
+        tip_shown.setHtml(tip);
+    } else {
+        tip_shown.setPlainText(tip);
+    }
+    QCOMPARE(tip_shown.toPlainText(), markup);
 
     window->choose_child(with_nul);
     QCOMPARE(
@@ -599,6 +628,24 @@ void TestProgress::export_failure_names_the_file() {
 
 // Pictures for a person to look at, under $ZELVARO_SCREENSHOTS: one child's
 // file, and a class from three PCs, at two screen sizes.
+// A child with years of results is charted with at most two points a pixel
+// column, and no peak or dip may be lost on the way.
+void TestProgress::a_long_line_is_thinned_to_its_peaks() {
+    QList<QPointF> points;
+    for (int i = 0; i < 1000; ++i) points << QPointF(i, i % 7);
+    points[500].setY(100);
+    points[777].setY(-50);
+    const QList<QPointF> kept = thinned(points, 0, 999, 10);
+    QVERIFY2(kept.size() <= 20, qPrintable(QString::number(kept.size())));
+    QVERIFY(kept.contains(QPointF(500, 100)));
+    QVERIFY(kept.contains(QPointF(777, -50)));
+    QVERIFY(std::is_sorted(kept.cbegin(), kept.cend(),
+                           [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+    // A line already as short as the chart is wide is drawn whole.
+    const QList<QPointF> short_line = points.mid(0, 15);
+    QCOMPARE(thinned(short_line, 0, 14, 10), short_line);
+}
+
 void TestProgress::screenshots() {
     const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS");
     if (folder.isEmpty()) QSKIP("ZELVARO_SCREENSHOTS is not set");

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -104,22 +105,79 @@ std::optional<double> score_of(const DbValue& value) {
     return std::nullopt;
 }
 
-qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp) {
+namespace {
+
+// The day of a stored date as a Julian day number, or nothing.
+std::optional<qint64> day_of(const DbValue& date_stamp) {
     const QString* date_text = text_in(date_stamp);
-    if (date_text == nullptr) return unknown_moment;
+    if (date_text == nullptr) return std::nullopt;
     const QDate date = date_of(*date_text);
-    if (!date.isValid()) return unknown_moment;
-    const QString* time_text = text_in(time_stamp);
-    const int minutes = time_text != nullptr ? std::max(minutes_of(*time_text), 0) : 0;
-    return date.toJulianDay() * minutes_a_day + minutes;
+    if (!date.isValid()) return std::nullopt;
+    return date.toJulianDay();
 }
 
-void ClassResults::add(const QList<StoredResult>& results) {
-    all.reserve(all.size() + results.size());
+qint64 moment_at(std::optional<qint64> day, const DbValue& time_stamp) {
+    if (!day) return unknown_moment;
+    const QString* time_text = text_in(time_stamp);
+    const int minutes = time_text != nullptr ? std::max(minutes_of(*time_text), 0) : 0;
+    return *day * minutes_a_day + minutes;
+}
+
+}  // namespace
+
+qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp) {
+    return moment_at(day_of(date_stamp), time_stamp);
+}
+
+QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, int columns) {
+    if (columns < 1 || points.size() <= 2 * qsizetype{columns} || !(last > first)) return points;
+    const double per_column = (last - first) / columns;
+    QList<QPointF> kept;
+    kept.reserve(2 * qsizetype{columns} + 2);
+    qsizetype lowest = 0;
+    qsizetype highest = 0;
+    auto column_of = [&](const QPointF& point) {
+        return std::clamp(static_cast<int>((point.x() - first) / per_column), 0, columns - 1);
+    };
+    int column = column_of(points.first());
+    auto flush = [&] {
+        kept.append(points.at(std::min(lowest, highest)));
+        if (lowest != highest) kept.append(points.at(std::max(lowest, highest)));
+    };
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const int here = column_of(points.at(i));
+        if (here != column) {
+            flush();
+            column = here;
+            lowest = highest = i;
+            continue;
+        }
+        if (points.at(i).y() < points.at(lowest).y()) lowest = i;
+        if (points.at(i).y() > points.at(highest).y()) highest = i;
+    }
+    flush();
+    return kept;
+}
+
+void ClassResults::add(QList<StoredResult> results) {
     moments.reserve(all.size() + results.size());
+    // A class plays on few days: each stored date is read once.
+    QHash<QString, std::optional<qint64>> days;
     for (const StoredResult& result : results) {
-        all.append(result);
-        moments.append(moment_of(result.date_stamp, result.time_stamp));
+        const QString* date_text = text_in(result.date_stamp);
+        std::optional<qint64> day;
+        if (date_text != nullptr) {
+            auto found = days.constFind(*date_text);
+            if (found == days.cend()) found = days.insert(*date_text, day_of(result.date_stamp));
+            day = found.value();
+        }
+        moments.append(moment_at(day, result.time_stamp));
+    }
+    if (all.isEmpty()) {
+        all = std::move(results);
+    } else {
+        all.reserve(all.size() + results.size());
+        std::move(results.begin(), results.end(), std::back_inserter(all));
     }
 
     QHash<QString, int> index_of;
@@ -199,6 +257,16 @@ QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
 
 QList<ChartLine> ClassResults::chart_of(const Child& child) const {
     std::map<std::pair<int, int>, ChartLine> lines;
+    // Points are placed in local time, as the time axis labels them. The
+    // offset from UTC is taken once, at the child's latest result: asking the
+    // time zone rules for every point cost seconds for a long history, and an
+    // hour's shift across summer time does not show on a chart of days.
+    constexpr qint64 epoch_moment = 2440588 * minutes_a_day;  // 1 Jan 1970
+    qint64 local_offset_ms = 0;
+    if (!child.results.isEmpty() && moments.at(child.results.last()) != unknown_moment) {
+        const QDate latest = QDate::fromJulianDay(moments.at(child.results.last()) / minutes_a_day);
+        local_offset_ms = qint64{QDateTime(latest, QTime(12, 0)).offsetFromUtc()} * 1000;
+    }
     for (int i : child.results) {
         const StoredResult& result = all.at(i);
         const std::optional<int> level = game_level(result.level);
@@ -218,10 +286,8 @@ QList<ChartLine> ClassResults::chart_of(const Child& child) const {
                                .arg(*level)
                                .arg(QLatin1String(difficulties.at(rank).caption));
         }
-        const qint64 minutes = moments.at(i);
-        const QDate date = QDate::fromJulianDay(minutes / minutes_a_day);
-        const QTime time(static_cast<int>((minutes / 60) % 24), static_cast<int>(minutes % 60));
-        const double x = static_cast<double>(QDateTime(date, time).toMSecsSinceEpoch());
+        const double x =
+            static_cast<double>((moments.at(i) - epoch_moment) * 60 * 1000 - local_offset_ms);
         line.points.append(QPointF(x, *score));
     }
     QList<ChartLine> ordered;

@@ -26,6 +26,13 @@ std::optional<double> score_of(const DbValue& value);
 inline constexpr qint64 unknown_moment = std::numeric_limits<qint64>::min();
 qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp);
 
+// A line of `points` (in order of x) as it would be drawn `columns` pixels
+// wide over x from `first` to `last`: of the points in each column only the
+// lowest and the highest are kept, in their order, so a line of any length
+// keeps its shape and every peak with at most two points a column. A line
+// already that short is kept whole.
+QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, int columns);
+
 // The figures of one child at one level and difficulty (both as stored).
 struct PlayFigures {
     QString level;
@@ -65,7 +72,7 @@ struct Child {
 class ClassResults {
 public:
     // Takes the results of one more file; children and figures are made again.
-    void add(const QList<StoredResult>& results);
+    void add(QList<StoredResult> results);
 
     const QList<StoredResult>& results() const { return all; }
     // Sorted by name, in code-point order.

@@ -35,6 +35,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -95,17 +96,12 @@ QSortFilterProxyModel* sorted(TableModel* model, QObject* parent) {
     return proxy;
 }
 
-Qt::PenStyle level_pen(int level) {
-    switch (level) {
-        case 2:
-            return Qt::DashLine;
-        case 3:
-            return Qt::DotLine;
-        case 4:
-            return Qt::DashDotLine;
-        default:
-            return Qt::SolidLine;
-    }
+// A line's colour: its difficulty's at level 1, a step lighter each level up.
+// Lines are drawn solid whatever their level: a dashed pen is cut into a
+// piece per dash, and a line of scores going up and down is long enough for
+// that to cost more than all the rest of the window.
+QColor level_colour(const QString& difficulty_colour, int level) {
+    return QColor(difficulty_colour).lighter(100 + 30 * (level - 1));
 }
 
 void style_axis(QAbstractAxis* axis, const QString& title) {
@@ -293,13 +289,14 @@ void ProgressWindow::open_files(const QStringList& paths) {
 void ProgressWindow::read_file(int index) {
     auto* watcher = new QFutureWatcher<FileReading>(this);
     connect(watcher, &QFutureWatcher<FileReading>::finished, this, [this, watcher, index] {
-        take_reading(index, watcher->result());
+        // Taken, not copied: a reading may hold a hundred thousand results.
+        take_reading(index, watcher->future().takeResult());
         watcher->deleteLater();
     });
     watcher->setFuture(QtConcurrent::run(read_results, files.at(index).path, index));
 }
 
-void ProgressWindow::take_reading(int index, const FileReading& reading) {
+void ProgressWindow::take_reading(int index, FileReading reading) {
     OpenFile& file = files[index];
     file.sentence = reading.sentence;
     switch (reading.outcome) {
@@ -311,7 +308,7 @@ void ProgressWindow::take_reading(int index, const FileReading& reading) {
         case FileReading::Outcome::read:
             file.state = FileState::read;
             file.results = static_cast<int>(reading.results.size());
-            results.add(reading.results);
+            results.add(std::move(reading.results));
             refresh_tables();
             break;
         case FileReading::Outcome::missing:
@@ -399,9 +396,13 @@ void ProgressWindow::choose_child(const QString& name) {
         found = children_sorted->index(0, 0);
     }
     if (found.isValid()) {
+        // A move to another row shows the child through currentRowChanged;
+        // the chart is drawn once either way.
+        const bool moves = children_view->selectionModel()->currentIndex().row() != found.row();
+        chosen = found.data().toString();
         children_view->selectionModel()->setCurrentIndex(
             found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        chosen = found.data().toString();
+        if (moves) return;
     }
     show_child();
 }
@@ -485,20 +486,31 @@ void ProgressWindow::draw_chart(const Child& child) {
     score_axis->setRange(0, std::max(10.0, highest));
     score_axis->applyNiceNumbers();
 
+    // No line needs more than two points a pixel column of the chart; more
+    // draw the same pixels, only slower. Before the window is laid out, the
+    // screen's width stands for the chart's.
+    const QScreen* shown_on = chart_view->screen();
+    const int columns = chart_view->isVisible() || shown_on == nullptr ? chart_view->width()
+                                                                       : shown_on->size().width();
+    bool dense = false;
     for (const ChartLine& line : lines) {
+        const QList<QPointF> points = thinned(line.points, first, last, columns);
+        // Smoothing the edges of lines that fill every column buys nothing
+        // one can see, and costs most of the drawing.
+        dense = dense || points.size() > columns;
         auto* series = new QLineSeries();
         series->setName(line.caption);
-        QPen pen{QColor(line.colour)};
+        QPen pen{level_colour(line.colour, line.level)};
         pen.setWidthF(2.5);
-        pen.setStyle(level_pen(line.level));
         series->setPen(pen);
-        series->setPointsVisible(line.points.size() <= most_marked_points);
+        series->setPointsVisible(points.size() <= most_marked_points);
         series->setMarkerSize(6);
-        series->replace(line.points);
+        series->replace(points);
         chart->addSeries(series);
         series->attachAxis(time_axis);
         series->attachAxis(score_axis);
     }
+    chart_view->setRenderHint(QPainter::Antialiasing, !dense);
     chart->legend()->setVisible(!lines.isEmpty());
 }
 
@@ -511,7 +523,13 @@ QString ProgressWindow::export_child(const QString& path) const {
 }
 
 QString ProgressWindow::export_class(const QString& path) const {
-    return write_file(path, results_csv(results.results(), file_paths));
+    // Files are read side by side and taken as each is done; the export goes
+    // by the order they were opened in, and each file's rows in its own order.
+    QList<StoredResult> rows = results.results();
+    std::stable_sort(rows.begin(), rows.end(), [](const StoredResult& a, const StoredResult& b) {
+        return std::tie(a.file, a.row_id) < std::tie(b.file, b.row_id);
+    });
+    return write_file(path, results_csv(rows, file_paths));
 }
 
 void ProgressWindow::ask_open() {

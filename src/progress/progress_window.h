@@ -61,7 +61,7 @@ private:
     };
 
     void read_file(int index);
-    void take_reading(int index, const FileReading& reading);
+    void take_reading(int index, FileReading reading);
     void refresh_tables();
     void refresh_files();
     void show_child();

@@ -28,9 +28,13 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     const TableCell& cell = cells.at(index.row()).at(index.column());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
         case Qt::AccessibleTextRole:
             return cell.text;
+        case Qt::ToolTipRole:
+            // A tool tip that looks like markup is shown as markup; a stored
+            // name such as "<b>Tom</b>" must show its brackets.
+            return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+                .arg(cell.text.toHtmlEscaped());
         case Qt::UserRole:
             return cell.sort_key.isValid() ? cell.sort_key : QVariant(cell.text);
         case Qt::ForegroundRole:

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/result_reader.h"
 
+#include <QByteArray>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -37,7 +39,28 @@ QString text_at(sqlite3_stmt* statement, int column) {
     return QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column));
 }
 
-DbValue value_at(sqlite3_stmt* statement, int column) {
+// The texts already read in one column, so that a name, date or difficulty
+// stored a thousand times is one shared string: converting and keeping each
+// copy apart cost more than the engine's whole read. A column of texts that
+// never repeat stops being remembered after a while.
+class SharedTexts {
+public:
+    QString text_at(sqlite3_stmt* statement, int column) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        const QByteArray key = QByteArray::fromRawData(bytes, size);
+        if (const auto found = seen.constFind(key); found != seen.cend()) return found.value();
+        QString text = QString::fromUtf8(bytes, size);
+        if (seen.size() < most_remembered) seen.insert(QByteArray(bytes, size), text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype most_remembered = 4096;
+    QHash<QByteArray, QString> seen;
+};
+
+DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts) {
     switch (sqlite3_column_type(statement, column)) {
         case SQLITE_INTEGER:
             return qint64{sqlite3_column_int64(statement, column)};
@@ -45,7 +68,7 @@ DbValue value_at(sqlite3_stmt* statement, int column) {
             return sqlite3_column_double(statement, column);
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            return text_at(statement, column);
+            return texts.text_at(statement, column);
         default:
             return std::monostate{};
     }
@@ -125,9 +148,12 @@ FileReading read_results(const QString& path, int file_index) {
 
     // Read-only in the engine's sense: it takes only shared locks, never makes
     // a journal and refuses every write, so nothing below can change the file.
+    // The connection never leaves this call's thread, so the engine need not
+    // lock it around every column read.
     sqlite3* raw = nullptr;
     const QByteArray encoded = file.toUtf8();
-    int code = sqlite3_open_v2(encoded.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    int code = sqlite3_open_v2(encoded.constData(), &raw,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection db(raw);
     if (code != SQLITE_OK) return engine_failure(file, db.get(), code);
     sqlite3_extended_result_codes(db.get(), 1);
@@ -169,18 +195,32 @@ FileReading read_results(const QString& path, int file_index) {
 
     FileReading reading;
     reading.outcome = FileReading::Outcome::read;
+    // Room for every row at once: growing a list of a hundred thousand
+    // results step by step moves each of them several times into memory the
+    // system has to hand out afresh. The count is only a hint.
+    {
+        sqlite3_stmt* raw_count = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM scoreboard", -1, &raw_count,
+                               nullptr) == SQLITE_OK) {
+            Statement count(raw_count);
+            if (sqlite3_step(count.get()) == SQLITE_ROW) {
+                reading.results.reserve(sqlite3_column_int64(count.get(), 0));
+            }
+        }
+    }
+    std::array<SharedTexts, result_columns.size()> texts;
     while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.get();
         StoredResult result;
         result.row_id = sqlite3_column_int64(row, 0);
-        result.name = value_at(row, 1);
-        result.age = value_at(row, 2);
-        result.score = value_at(row, 3);
-        result.level = value_at(row, 4);
-        result.difficulty = value_at(row, 5);
-        result.time_stamp = value_at(row, 6);
-        result.date_stamp = value_at(row, 7);
-        result.status = value_at(row, 8);
+        result.name = value_at(row, 1, texts[0]);
+        result.age = value_at(row, 2, texts[1]);
+        result.score = value_at(row, 3, texts[2]);
+        result.level = value_at(row, 4, texts[3]);
+        result.difficulty = value_at(row, 5, texts[4]);
+        result.time_stamp = value_at(row, 6, texts[5]);
+        result.date_stamp = value_at(row, 7, texts[6]);
+        result.status = value_at(row, 8, texts[7]);
         result.file = file_index;
         reading.results.append(std::move(result));
     }
