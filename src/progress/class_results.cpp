@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr qint64 minutes_a_day = 24 * 60;
+constexpr qint64 minutes_a_day = qint64{24} * 60;
 
 constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
