@@ -57,6 +57,7 @@ budgets: build-release
 bench: build-release
 	$(XRUN) ./build/release/bench/bench_budgets
 	$(XRUN) ./build/release/bench/bench_countdown
+	QT_QPA_PLATFORM=offscreen ./build/release/bench/bench_progress
 
 # The formatting of every C++ file, and clang-tidy's bugprone, performance and analyzer
 # checks over the game's sources (with the dev build's compile commands).

@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 app_id=org.zelvaro.Zelvaro
+progress_id=org.zelvaro.Progress
 started=$SECONDS
 
 make package
@@ -18,11 +19,14 @@ deb=$(ls build/package/zelvaro_*.deb)
 work=$(mktemp -d)
 installed=no
 game_pid=
+progress_pid=
 cleanup() {
-  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
-    kill -TERM -- "-$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-  fi
+  for pid in $game_pid $progress_pid; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM -- "-$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   if [ "$installed" = yes ]; then
     apt-get -o DPkg::Lock::Timeout=600 purge -y -q zelvaro >/dev/null || true
   fi
@@ -40,7 +44,7 @@ dpkg-deb -I "$deb"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
 depends=$(dpkg-deb -f "$deb" Depends)
 # libqt6widgets6 and libc6 come from dpkg-shlibdeps, the rest from our list.
-for needed in libc6 libqt6widgets6 libqt6svg6 fonts-noto-color-emoji fonts-roboto-unhinted \
+for needed in libc6 libqt6widgets6 libqt6svg6 libqt6charts6 fonts-noto-color-emoji fonts-roboto-unhinted \
   fonts-liberation2 fonts-dejavu-core; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
@@ -51,7 +55,11 @@ files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/zelvaro ./usr/libexec/zelvaro/zelvaro \
   ./usr/share/applications/$app_id.desktop \
   ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
-  ./usr/share/metainfo/$app_id.metainfo.xml; do
+  ./usr/share/metainfo/$app_id.metainfo.xml \
+  ./usr/bin/zelvaro-progress \
+  ./usr/share/applications/$progress_id.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/$progress_id.svg \
+  ./usr/share/man/man1/zelvaro-progress.1.gz; do
   grep -qx "$path" <<<"$files" || fail "package lacks $path"
 done
 
@@ -71,6 +79,11 @@ desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
 grep -qx "Icon=$app_id" "$root/usr/share/applications/$app_id.desktop" ||
   fail "the menu entry names another icon"
+progress_entry=$root/usr/share/applications/$progress_id.desktop
+desktop-file-validate "$progress_entry"
+grep -qx "Name=Zelvaro Progress" "$progress_entry" || fail "the progress entry has another name"
+grep -qx "Icon=$progress_id" "$progress_entry" || fail "the progress entry names another icon"
+grep -qx "Categories=Education;" "$progress_entry" || fail "the progress entry is not in Education alone"
 
 echo "== first start from a fresh home folder"
 home=$work/home
@@ -91,6 +104,37 @@ done
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || { cat "$work/game.log" >&2; fail "the game ended by itself"; }
 [ -z "$(ls -A "$work/started-in")" ] || fail "the game wrote into the folder it was started from"
-echo "found $data_file; the game is running; stopping it"
+echo "found $data_file; the game is running"
+
+echo "== zelvaro-progress from a fresh home folder"
+# With no data file yet it must start, say so, and make nothing.
+progress_home=$work/progress-home
+mkdir -p "$progress_home"
+(
+  exec setsid env -u XDG_DATA_HOME HOME="$progress_home" QT_QPA_PLATFORM=offscreen \
+    "$root/usr/bin/zelvaro-progress" >"$work/progress.log" 2>&1
+) &
+progress_pid=$!
+sleep 3
+kill -0 "$progress_pid" 2>/dev/null ||
+  { cat "$work/progress.log" >&2; fail "zelvaro-progress ended by itself"; }
+[ -z "$(ls -A "$progress_home")" ] || fail "zelvaro-progress wrote into an empty home folder"
+# And over the game's own home it reads the file the game just made, leaving
+# it as it was.
+kill -TERM -- "-$progress_pid" 2>/dev/null || true
+wait "$progress_pid" 2>/dev/null || true
+before=$(sha256sum <"$data_file")
+(
+  exec setsid env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
+    "$root/usr/bin/zelvaro-progress" >"$work/progress.log" 2>&1
+) &
+progress_pid=$!
+sleep 3
+kill -0 "$progress_pid" 2>/dev/null ||
+  { cat "$work/progress.log" >&2; fail "zelvaro-progress ended by itself on the game's file"; }
+[ "$(sha256sum <"$data_file")" = "$before" ] || fail "zelvaro-progress changed the data file"
+[ "$(ls -A "$(dirname "$data_file")")" = kelvora_data.db ] ||
+  fail "a file appeared beside the data file: $(ls -A "$(dirname "$data_file")")"
+echo "zelvaro-progress is running; stopping both programs"
 
 echo "check-deb: passed in $((SECONDS - started)) s"

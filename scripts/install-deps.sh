@@ -16,6 +16,8 @@ packages=(
   fonts-noto-color-emoji fonts-roboto-unhinted fonts-liberation2 fonts-dejavu-core
   fonts-wqy-microhei
   libqt6svg6
+  # the progress program's charts (Qt Charts needs the OpenGL headers to configure)
+  qt6-charts-dev libqt6opengl6-dev
   xvfb xauth
 )
 case "${1:-}" in

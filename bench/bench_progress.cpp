@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What opening a class's data file costs the progress program, beside two
+// floors measured in the same run the same way: a bare themed window, and the
+// raw engine read of the same rows.
+//
+//   bench_progress [runs = 5]
+//       makes the files (10^5 results: 200 children of 500 results, and one
+//       child with all 10^5), runs every case `runs` times, each in a fresh
+//       process, and prints the median CPU time, wall time and peak memory.
+//   bench_progress one bare|raw|progress FILE
+//       one case; prints "<cpu ms> <wall ms> <peak rss KiB>" and ends.
+//
+// A case is timed from the start of main() to the end of the first painting
+// of its window (the bare and progress cases) or the last row read (raw), so
+// start-up of the toolkit is in every figure alike. CPU time is that of every
+// thread of the process (the file is read on a worker thread), user and system.
+
+#include "app/theme.h"
+#include "progress/progress_window.h"
+#include "store/game_database.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QElapsedTimer wall;
+
+double cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1000.0 +
+               static_cast<double>(time.tv_usec) / 1000.0;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+long peak_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void report() {
+    std::printf("%.1f %lld %ld\n", cpu_ms(), static_cast<long long>(wall.elapsed()), peak_kib());
+}
+
+// 10^5 results. With `one_child`, all of them are one child's.
+void make_file(const QString& path, bool one_child) {
+    GameDatabase(path).init_database();
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    sqlite3_open(file.constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO scoreboard (name, age, score, level, difficulty, time_stamp, "
+                       "date_stamp, status) VALUES (?,9,?,?,?,?,?,?)",
+                       -1, &insert, nullptr);
+    const char* keys[] = {"beginner", "intermediate", "advance"};
+    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int i = 0; i < 100000; ++i) {
+        const int child = one_child ? 0 : i % 200;
+        const int turn = one_child ? i : i / 200;
+        const QByteArray name =
+            QStringLiteral("Child %1").arg(child, 3, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray date = QStringLiteral("%1 %2 %3")
+                                    .arg(1 + turn % 28, 2, 10, QLatin1Char('0'))
+                                    .arg(QLatin1String(months[(turn / 28) % 12]))
+                                    .arg(2020 + turn / 336)
+                                    .toUtf8();
+        const QByteArray time = QStringLiteral("%1:%2")
+                                    .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                                    .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                    .toUtf8();
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 2, (i * 37) % 700);
+        sqlite3_bind_int(insert, 3, 1 + (turn % 4));
+        sqlite3_bind_text(insert, 4, keys[turn % 3], -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 5, time.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 6, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 7, i % 9 == 0 ? "SURRENDER" : "FINISHED", -1, SQLITE_STATIC);
+        sqlite3_step(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The engine alone: every column of every row read as text or number.
+void raw_read(const QString& path) {
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT rowid, name, age, score, level, difficulty, time_stamp, date_stamp, "
+                       "status FROM scoreboard ORDER BY rowid",
+                       -1, &select, nullptr);
+    long long bytes = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int column = 0; column < 9; ++column) bytes += sqlite3_column_bytes(select, column);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    if (bytes == 0) std::fprintf(stderr, "nothing read\n");
+}
+
+int one(int argc, char* argv[], const QString& which, const QString& path) {
+    QApplication application(argc, argv);
+    theme::apply(application);
+    if (which == QLatin1String("raw")) {
+        raw_read(path);
+        report();
+        return 0;
+    }
+    if (which == QLatin1String("bare")) {
+        QMainWindow window;
+        window.setCentralWidget(new QLabel(QStringLiteral("Zelvaro Progress")));
+        window.resize(1280, 800);
+        window.show();
+        QApplication::processEvents();
+        window.grab();
+        report();
+        return 0;
+    }
+    ProgressWindow window;
+    window.resize(1280, 800);
+    window.open_files({path});
+    window.show();
+    while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.choose_child(QStringLiteral("Child 000"));
+    QApplication::processEvents();
+    window.grab();
+    report();
+    return 0;
+}
+
+struct Figures {
+    double cpu = 0;
+    double wall_ms = 0;
+    double rss = 0;
+};
+
+template <typename T>
+T median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+Figures run(const QString& self, const QString& which, const QString& path, int runs) {
+    std::vector<double> cpu, wall_ms, rss;
+    for (int i = 0; i < runs; ++i) {
+        QProcess process;
+        process.start(self, {QStringLiteral("one"), which, path});
+        process.waitForFinished(120000);
+        const QStringList fields =
+            QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        if (fields.size() != 3) {
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(which),
+                         process.readAllStandardError().constData());
+            return {};
+        }
+        cpu.push_back(fields.at(0).toDouble());
+        wall_ms.push_back(fields.at(1).toDouble());
+        rss.push_back(fields.at(2).toDouble());
+    }
+    return {median(cpu), median(wall_ms), median(rss)};
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    wall.start();
+    if (argc == 4 && qstrcmp(argv[1], "one") == 0) {
+        return one(argc, argv, QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+    }
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QString::fromUtf8(argv[1]).toInt()) : 5;
+    QTemporaryDir dir;
+    const QString class_file = dir.filePath(QStringLiteral("class.db"));
+    const QString one_child_file = dir.filePath(QStringLiteral("one_child.db"));
+    make_file(class_file, false);
+    make_file(one_child_file, true);
+
+    const QString self = QCoreApplication::applicationFilePath();
+    struct Case {
+        const char* caption;
+        const char* which;
+        QString path;
+    };
+    const Case cases[] = {
+        {"bare themed window (floor)", "bare", class_file},
+        {"raw engine read of 10^5 rows (floor)", "raw", class_file},
+        {"progress: 10^5 results, 200 children", "progress", class_file},
+        {"progress: 10^5 results, one child", "progress", one_child_file},
+    };
+    std::printf("median of %d fresh processes, start of main() to first paint\n", runs);
+    std::printf("%-42s %10s %10s %12s\n", "case", "cpu ms", "wall ms", "peak KiB");
+    for (const Case& c : cases) {
+        const Figures figures = run(self, QLatin1String(c.which), c.path, runs);
+        std::printf("%-42s %10.1f %10.0f %12.0f\n", c.caption, figures.cpu, figures.wall_ms,
+                    figures.rss);
+    }
+    return 0;
+}

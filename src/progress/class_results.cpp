@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "progress/class_results.h"
+
+#include "quiz/difficulty.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <tuple>
+
+namespace {
+
+constexpr qint64 minutes_a_day = qint64{24} * 60;
+
+constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+int digit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
+}
+
+// Whole number from `count` digits at `from`, or -1.
+int number_at(const QString& text, int from, int count) {
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const int d = digit(text.at(i));
+        if (d < 0) return -1;
+        value = value * 10 + d;
+    }
+    return value;
+}
+
+// "07 Mar 2025" to a date; an invalid date for any other text. A hand-made
+// reader: a hundred thousand dates go through it at every open.
+QDate date_of(const QString& text) {
+    if (text.size() != 11 || text.at(2) != QLatin1Char(' ') || text.at(6) != QLatin1Char(' ')) {
+        return {};
+    }
+    const int day = number_at(text, 0, 2);
+    const int year = number_at(text, 7, 4);
+    const QStringView month = QStringView(text).mid(3, 3);
+    int month_number = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (month == QLatin1String(months.at(i))) month_number = i + 1;
+    }
+    if (day < 0 || year < 0 || month_number == 0) return {};
+    return QDate(year, month_number, day);  // invalid for 31 Feb and the like
+}
+
+// Minutes into the day of "09:05"; -1 for any other text.
+int minutes_of(const QString& text) {
+    if (text.size() != 5 || text.at(2) != QLatin1Char(':')) return -1;
+    const int hours = number_at(text, 0, 2);
+    const int minutes = number_at(text, 3, 2);
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return -1;
+    return hours * 60 + minutes;
+}
+
+const QString* text_in(const DbValue& value) {
+    return std::get_if<QString>(&value);
+}
+
+// Sort position of a stored difficulty: the game's three in their order,
+// then anything else.
+int difficulty_rank(const QString& key) {
+    for (std::size_t i = 0; i < difficulties.size(); ++i) {
+        if (key == QLatin1String(difficulties.at(i).key)) return static_cast<int>(i);
+    }
+    return static_cast<int>(difficulties.size());
+}
+
+std::optional<int> game_level(const DbValue& value) {
+    const auto* level = std::get_if<qint64>(&value);
+    if (level == nullptr || *level < 1 || *level > 4) return std::nullopt;
+    return static_cast<int>(*level);
+}
+
+// A level's sort key: a number when it is one, after them anything else.
+std::tuple<int, double, QString> level_key(const DbValue& value) {
+    if (const auto* whole = std::get_if<qint64>(&value)) {
+        return {0, static_cast<double>(*whole), QString()};
+    }
+    if (const auto* real = std::get_if<double>(&value)) return {0, *real, QString()};
+    return {1, 0.0, stored_text(value)};
+}
+
+}  // namespace
+
+QString stored_text(const DbValue& value) {
+    if (const auto* whole = std::get_if<qint64>(&value)) return QString::number(*whole);
+    if (const auto* real = std::get_if<double>(&value)) {
+        return QString::number(*real, 'g', QLocale::FloatingPointShortest);
+    }
+    if (const QString* text = text_in(value)) return *text;
+    return {};
+}
+
+std::optional<double> score_of(const DbValue& value) {
+    if (const auto* whole = std::get_if<qint64>(&value)) return static_cast<double>(*whole);
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    return std::nullopt;
+}
+
+namespace {
+
+// The day of a stored date as a Julian day number, or nothing.
+std::optional<qint64> day_of(const DbValue& date_stamp) {
+    const QString* date_text = text_in(date_stamp);
+    if (date_text == nullptr) return std::nullopt;
+    const QDate date = date_of(*date_text);
+    if (!date.isValid()) return std::nullopt;
+    return date.toJulianDay();
+}
+
+qint64 moment_at(std::optional<qint64> day, const DbValue& time_stamp) {
+    if (!day) return unknown_moment;
+    const QString* time_text = text_in(time_stamp);
+    const int minutes = time_text != nullptr ? std::max(minutes_of(*time_text), 0) : 0;
+    return *day * minutes_a_day + minutes;
+}
+
+}  // namespace
+
+qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp) {
+    return moment_at(day_of(date_stamp), time_stamp);
+}
+
+QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, int columns) {
+    if (columns < 1 || points.size() <= 2 * qsizetype{columns} || !(last > first)) return points;
+    const double per_column = (last - first) / columns;
+    QList<QPointF> kept;
+    kept.reserve(2 * qsizetype{columns} + 2);
+    qsizetype lowest = 0;
+    qsizetype highest = 0;
+    auto column_of = [&](const QPointF& point) {
+        return std::clamp(static_cast<int>((point.x() - first) / per_column), 0, columns - 1);
+    };
+    int column = column_of(points.first());
+    auto flush = [&] {
+        kept.append(points.at(std::min(lowest, highest)));
+        if (lowest != highest) kept.append(points.at(std::max(lowest, highest)));
+    };
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const int here = column_of(points.at(i));
+        if (here != column) {
+            flush();
+            column = here;
+            lowest = highest = i;
+            continue;
+        }
+        if (points.at(i).y() < points.at(lowest).y()) lowest = i;
+        if (points.at(i).y() > points.at(highest).y()) highest = i;
+    }
+    flush();
+    return kept;
+}
+
+void ClassResults::add(QList<StoredResult> results) {
+    moments.reserve(all.size() + results.size());
+    // A class plays on few days: each stored date is read once.
+    QHash<QString, std::optional<qint64>> days;
+    for (const StoredResult& result : results) {
+        const QString* date_text = text_in(result.date_stamp);
+        std::optional<qint64> day;
+        if (date_text != nullptr) {
+            auto found = days.constFind(*date_text);
+            if (found == days.cend()) found = days.insert(*date_text, day_of(result.date_stamp));
+            day = found.value();
+        }
+        moments.append(moment_at(day, result.time_stamp));
+    }
+    if (all.isEmpty()) {
+        all = std::move(results);
+    } else {
+        all.reserve(all.size() + results.size());
+        std::move(results.begin(), results.end(), std::back_inserter(all));
+    }
+
+    QHash<QString, int> index_of;
+    QList<Child> made;
+    for (int i = 0; i < all.size(); ++i) {
+        const QString name = stored_text(all.at(i).name);
+        auto found = index_of.constFind(name);
+        if (found == index_of.cend()) {
+            found = index_of.insert(name, static_cast<int>(made.size()));
+            made.append(Child{});
+            made.last().name = name;
+        }
+        made[found.value()].results.append(i);
+    }
+
+    for (Child& child : made) {
+        // Oldest first; undated ones before every dated one, in file and row order.
+        std::stable_sort(child.results.begin(), child.results.end(), [this](int a, int b) {
+            const StoredResult& first = all.at(a);
+            const StoredResult& second = all.at(b);
+            return std::tie(moments.at(a), first.file, first.row_id) <
+                   std::tie(moments.at(b), second.file, second.row_id);
+        });
+        child.quizzes = static_cast<int>(child.results.size());
+        const int latest = child.results.last();
+        child.last_moment = moments.at(latest);
+        child.last_date = stored_text(all.at(latest).date_stamp);
+        for (int i : child.results) {
+            const std::optional<int> level = game_level(all.at(i).level);
+            const std::optional<double> score = score_of(all.at(i).score);
+            if (!level || !score) continue;
+            std::optional<double>& best = child.best_per_level.at(*level - 1);
+            if (!best || *score > *best) best = score;
+        }
+    }
+    std::sort(made.begin(), made.end(),
+              [](const Child& a, const Child& b) { return a.name < b.name; });
+    kids = std::move(made);
+}
+
+QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
+    struct Group {
+        DbValue level;
+        PlayFigures figures;
+        QList<double> scores;  // oldest first
+    };
+    std::map<std::tuple<std::tuple<int, double, QString>, int, QString>, Group> groups;
+    for (int i : child.results) {
+        const StoredResult& result = all.at(i);
+        const QString difficulty = stored_text(result.difficulty);
+        Group& group = groups[{level_key(result.level), difficulty_rank(difficulty), difficulty}];
+        group.figures.level = stored_text(result.level);
+        group.figures.difficulty = difficulty;
+        ++group.figures.quizzes;
+        if (stored_text(result.status).toUpper() == QLatin1String("SURRENDER")) {
+            ++group.figures.surrendered;
+        }
+        if (const std::optional<double> score = score_of(result.score)) {
+            group.scores.append(*score);
+            if (!group.figures.best || *score > *group.figures.best) group.figures.best = score;
+        }
+    }
+    QList<PlayFigures> figures;
+    for (auto& [key, group] : groups) {
+        if (!group.scores.isEmpty()) {
+            const qsizetype count = std::min<qsizetype>(5, group.scores.size());
+            double sum = 0;
+            for (qsizetype i = group.scores.size() - count; i < group.scores.size(); ++i) {
+                sum += group.scores.at(i);
+            }
+            group.figures.last_five_average = sum / static_cast<double>(count);
+        }
+        figures.append(group.figures);
+    }
+    return figures;
+}
+
+QList<ChartLine> ClassResults::chart_of(const Child& child) const {
+    std::map<std::pair<int, int>, ChartLine> lines;
+    // Points are placed in local time, as the time axis labels them. The
+    // offset from UTC is taken once, at the child's latest result: asking the
+    // time zone rules for every point cost seconds for a long history, and an
+    // hour's shift across summer time does not show on a chart of days.
+    constexpr qint64 epoch_moment = 2440588 * minutes_a_day;  // 1 Jan 1970
+    qint64 local_offset_ms = 0;
+    if (!child.results.isEmpty() && moments.at(child.results.last()) != unknown_moment) {
+        const QDate latest = QDate::fromJulianDay(moments.at(child.results.last()) / minutes_a_day);
+        local_offset_ms = qint64{QDateTime(latest, QTime(12, 0)).offsetFromUtc()} * 1000;
+    }
+    for (int i : child.results) {
+        const StoredResult& result = all.at(i);
+        const std::optional<int> level = game_level(result.level);
+        const std::optional<double> score = score_of(result.score);
+        const QString difficulty = stored_text(result.difficulty);
+        const int rank = difficulty_rank(difficulty);
+        if (!level || !score || rank >= static_cast<int>(difficulties.size()) ||
+            moments.at(i) == unknown_moment) {
+            continue;
+        }
+        ChartLine& line = lines[{*level, rank}];
+        if (line.points.isEmpty()) {
+            line.level = *level;
+            line.difficulty = difficulty;
+            line.colour = difficulty_colour(difficulty);
+            line.caption = QStringLiteral("Level %1 · %2")
+                               .arg(*level)
+                               .arg(QLatin1String(difficulties.at(rank).caption));
+        }
+        const double x =
+            static_cast<double>((moments.at(i) - epoch_moment) * 60 * 1000 - local_offset_ms);
+        line.points.append(QPointF(x, *score));
+    }
+    QList<ChartLine> ordered;
+    for (auto& [key, line] : lines) ordered.append(std::move(line));
+    return ordered;
+}

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/result_reader.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <array>
+#include <limits>
+#include <optional>
+
+// A stored value as text, as it is stored: numbers in their usual form (a
+// REAL in its shortest exact form), texts unchanged, no value as an empty text.
+QString stored_text(const DbValue& value);
+
+// A score the figures can count: a stored whole number or REAL. A text in the
+// score column is shown as stored but counts for nothing.
+std::optional<double> score_of(const DbValue& value);
+
+// When a result was played, from the date and time texts the game writes
+// ("07 Mar 2025", "09:05"), as minutes on a plain calendar (no time zone).
+// A missing or unreadable time counts as midnight of that date; a date in
+// any other form gives no moment at all.
+inline constexpr qint64 unknown_moment = std::numeric_limits<qint64>::min();
+qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp);
+
+// A line of `points` (in order of x) as it would be drawn `columns` pixels
+// wide over x from `first` to `last`: of the points in each column only the
+// lowest and the highest are kept, in their order, so a line of any length
+// keeps its shape and every peak with at most two points a column. A line
+// already that short is kept whole.
+QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, int columns);
+
+// The figures of one child at one level and difficulty (both as stored).
+struct PlayFigures {
+    QString level;
+    QString difficulty;
+    int quizzes = 0;
+    std::optional<double> best;
+    // Of the last five results (by when they were played) that have a score.
+    std::optional<double> last_five_average;
+    int surrendered = 0;
+};
+
+// One line of a child's chart: a level 1 to 4 at one of the game's
+// difficulties, its points (x: milliseconds since the epoch of the local
+// time played, y: score) in time order.
+struct ChartLine {
+    int level = 0;
+    QString difficulty;
+    QString colour;   // the difficulty's colour, "#FF9800"
+    QString caption;  // "Level 2 · Intermediate"
+    QList<QPointF> points;
+};
+
+struct Child {
+    QString name;
+    int quizzes = 0;
+    qint64 last_moment = unknown_moment;
+    QString last_date;  // the stored date of the latest result
+    // The best score at levels 1 to 4, over every difficulty.
+    std::array<std::optional<double>, 4> best_per_level;
+    QList<int> results;  // indices into ClassResults::results(), oldest first
+};
+
+// The results of a class, read from one or more data files. A child is a
+// name: the same name in two files is one child, and each result keeps the
+// index of its file. Results whose date cannot be read sort before the dated
+// ones, in file and row order.
+class ClassResults {
+public:
+    // Takes the results of one more file; children and figures are made again.
+    void add(QList<StoredResult> results);
+
+    const QList<StoredResult>& results() const { return all; }
+    // Sorted by name, in code-point order.
+    const QList<Child>& children() const { return kids; }
+
+    // Per level and difficulty played, sorted by level then difficulty.
+    QList<PlayFigures> figures_of(const Child& child) const;
+    // The lines of a child's chart; results at other levels, at an unknown
+    // difficulty, without a number as score or without a readable date are
+    // left out.
+    QList<ChartLine> chart_of(const Child& child) const;
+
+private:
+    QList<StoredResult> all;
+    QList<qint64> moments;  // moment_of for each of `all`
+    QList<Child> kids;
+};

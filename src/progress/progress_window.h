@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "progress/class_results.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QLineEdit;
+class QSortFilterProxyModel;
+class QTableView;
+class QTabWidget;
+class TableModel;
+
+// The grown-ups' window over one or more of the game's data files, read
+// together as one class: the children with a search, the chosen child's
+// chart and figures per level and difficulty, a class view with each
+// child's best per level, and CSV export.
+//
+// Files are read on a worker thread, so a large or locked file never stops
+// the window; a locked file is tried again every second until it can be read,
+// and said to be busy meanwhile. A file that cannot be read is named in a
+// plain sentence in the list of files; the others are read all the same.
+class ProgressWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ProgressWindow(QWidget* parent = nullptr);
+
+    // Starts reading each of `paths` that is not open yet (an absolute path
+    // compares, so the same file named twice is read once).
+    void open_files(const QStringList& paths);
+
+    // Writes the chosen child's results, or the whole class's, to `path` as
+    // CSV. Answers an empty text on success, else the sentence the window
+    // shows for it.
+    QString export_child(const QString& path) const;
+    QString export_class(const QString& path) const;
+
+    const ClassResults& class_results() const { return results; }
+    // True while some file is still being read or waits for its lock.
+    bool loading() const { return pending > 0; }
+    // Shows the child of that name, if any.
+    void choose_child(const QString& name);
+
+signals:
+    // Emitted each time a file has been read or refused.
+    void file_settled(int index);
+
+private:
+    enum class FileState { reading, busy, read, refused };
+    struct OpenFile {
+        QString path;
+        FileState state = FileState::reading;
+        QString sentence;
+        int results = 0;
+    };
+
+    void read_file(int index);
+    void take_reading(int index, FileReading reading);
+    void refresh_tables();
+    void refresh_files();
+    void show_child();
+    void draw_chart(const Child& child);
+    const Child* chosen_child() const;
+    void ask_open();
+    void ask_export(bool whole_class);
+
+    ClassResults results;
+    QList<OpenFile> files;
+    QStringList file_paths;  // as exported: indexed by StoredResult::file
+    int pending = 0;
+    QString chosen;
+
+    TableModel* children_model;
+    QSortFilterProxyModel* children_sorted;
+    TableModel* figures_model;
+    TableModel* class_model;
+    QSortFilterProxyModel* class_sorted;
+    TableModel* files_model;
+    QLineEdit* search;
+    QTableView* children_view;
+    QTableView* class_view;
+    QLabel* child_title;
+    QChart* chart;
+    QChartView* chart_view;
+    QTabWidget* tabs;
+};
+
+// Where the installed game keeps its data file: $XDG_DATA_HOME/zelvaro, or
+// ~/.local/share/zelvaro when that is unset or not an absolute path, as the
+// game's launcher decides.
+QString installed_data_file();
