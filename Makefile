@@ -31,7 +31,10 @@ run: deps
 	$(if $(XRUN),@echo "$(NO_DISPLAY_NOTE)")
 	$(XRUN) ./build/release/zelvaro
 
-test: build
+# Builds the test programs alone: no benchmark runs under ctest.
+test: deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) --target zelvaro_tests
 	QT_QPA_PLATFORM=offscreen ctest --preset $(PRESET)
 
 # The whole suite under the address, undefined-behaviour (float casts too) and

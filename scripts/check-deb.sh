@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package and checks it as a user would meet it: its fields
-# and files, the menu entry and metainfo validators, then the installed
-# launcher started from a fresh home folder must put the data file into
-# ~/.local/share/zelvaro.
+# Builds the Debian package and checks it as a user would meet it: lintian at
+# its default level (any error or warning fails), its fields and files, the
+# menu entry and metainfo validators, then the installed launcher started, as
+# the menu entry starts it, from a fresh home folder must put the data file
+# into ~/.local/share/zelvaro.
 # As root it installs the package for real (and removes it again on exit);
 # otherwise it unpacks it into a temporary root.
 set -euo pipefail
@@ -39,9 +40,11 @@ fail() {
   exit 1
 }
 
+echo "== lintian"
+lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings (above)"
+
 echo "== package fields"
 dpkg-deb -I "$deb"
-[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
 depends=$(dpkg-deb -f "$deb" Depends)
 # libqt6widgets6 and libc6 come from dpkg-shlibdeps, the rest from our list.
 for needed in libc6 libqt6widgets6 libqt6svg6 libqt6charts6 fonts-noto-color-emoji fonts-roboto-unhinted \
@@ -52,7 +55,17 @@ done
 echo "== package files"
 dpkg-deb -c "$deb"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/zelvaro ./usr/libexec/zelvaro/zelvaro \
+# A package whose programs all live in /usr/games is in section games; one
+# with a program in /usr/bin too (the parents' viewer) is in education.
+section=$(dpkg-deb -f "$deb" Section)
+if grep -q '^\./usr/bin/.' <<<"$files"; then
+  [ "$section" = education ] || fail "programs in /usr/bin, yet section $section"
+else
+  [ "$section" = games ] || fail "only games' programs, yet section $section"
+fi
+for path in ./usr/games/zelvaro ./usr/libexec/zelvaro/zelvaro \
+  ./usr/share/man/man6/zelvaro.6.gz ./usr/share/doc/zelvaro/copyright \
+  ./usr/share/doc/zelvaro/changelog.gz \
   ./usr/share/applications/$app_id.desktop \
   ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
   ./usr/share/metainfo/$app_id.metainfo.xml \
@@ -85,6 +98,10 @@ grep -qx "Name=Zelvaro Progress" "$progress_entry" || fail "the progress entry h
 grep -qx "Icon=$progress_id" "$progress_entry" || fail "the progress entry names another icon"
 grep -qx "Categories=Education;" "$progress_entry" || fail "the progress entry is not in Education alone"
 
+# The game starts as the menu starts it: from the entry's Exec line.
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/$app_id.desktop")
+[ "$exec_line" = /usr/games/zelvaro ] || fail "the menu entry starts $exec_line"
+
 echo "== first start from a fresh home folder"
 home=$work/home
 mkdir -p "$home" "$work/started-in"
@@ -92,7 +109,7 @@ data_file=$home/.local/share/zelvaro/kelvora_data.db
 (
   cd "$work/started-in"
   exec setsid env -u XDG_DATA_HOME HOME="$home" \
-    xvfb-run -a -s "-screen 0 1280x800x24" "$root/usr/bin/zelvaro" >"$work/game.log" 2>&1
+    xvfb-run -a -s "-screen 0 1280x800x24" "$root$exec_line" >"$work/game.log" 2>&1
 ) &
 game_pid=$!
 for _ in $(seq 120); do

@@ -22,7 +22,7 @@ packages=(
 )
 case "${1:-}" in
   # `make package` also checks and builds the Debian package.
-  --packaging) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
+  --packaging) packages+=(dpkg-dev file desktop-file-utils appstream lintian) ;;
   # `make fuzz` (run by CI) also builds with clang and its sanitizer and
   # fuzzer runtimes.
   --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;

@@ -266,6 +266,9 @@ private slots:
         db.add_result({name, 9, 50, 1, u"beginner"_s, u"09:05"_s, u"05 Mar 2026"_s, u"FINISHED"_s});
         db.add_player(name, 9, u"Darjah 3"_s);
         game.app->show_profile_selection();
+        // Wide enough for the leaderboard's name column to show the name whole
+        // (the offscreen screen's 800 pixels squeeze it to its header's width).
+        window.resize(1366, 768);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto yellow_in = [](QWidget* widget,

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // On a screen smaller than a screen of the game needs, the window still fits
 // its screen and every control can be reached: the screen scrolls inside the
-// window. Runs once per screen size, given as ZELVARO_TEST_SCREEN ("1024x768",
-// or "1920x1080@2" for a scale factor), on the offscreen platform.
+// window. From 1280 pixels across, no screen scrolls sideways: the
+// leaderboard's columns give up width instead. Runs once per screen size,
+// given as ZELVARO_TEST_SCREEN ("1024x768", or "1920x1080@2" for a scale
+// factor), on the offscreen platform.
 
 #include "app/theme.h"
 #include "fakes.h"
+#include "lobby/board_line.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <cstdio>
@@ -47,6 +51,12 @@ void check_reachable(QWidget& window) {
     for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) controls << button;
     for (QLineEdit* input : view->findChildren<QLineEdit*>()) controls << input;
     QVERIFY(!controls.isEmpty());
+    // A school laptop's 1280 pixels across hold every screen whole.
+    if (screen.width() >= 1280) {
+        QVERIFY2(!view->horizontalScrollBar()->isVisible(),
+                 qPrintable(u"%1 wide in %2"_s.arg(view->widget()->minimumSizeHint().width())
+                                .arg(view->viewport()->width())));
+    }
     for (QWidget* control : controls) {
         if (!control->isVisibleTo(view->widget())) continue;
         // A crowded row scrolls; it never squeezes a caption.
@@ -69,6 +79,23 @@ void check_reachable(QWidget& window) {
     }
 }
 
+// The leaderboard's lines stand in the header's columns, and the header shows
+// every title whole, however narrow the window.
+void check_board_columns(QWidget& window) {
+    const QList<BoardLine*> lines = window.findChildren<BoardLine*>();
+    QVERIFY(!lines.isEmpty());
+    const BoardLine* header = lines.first();
+    QVERIFY(header->objectName() != u"leaderboard_row"_s);
+    for (int column = 0; column < header->cells().size(); ++column) {
+        QVERIFY2(!header->cells().at(column).shortened,
+                 qPrintable(header->cells().at(column).text));
+        for (const BoardLine* line : lines) {
+            QCOMPARE(line->mapTo(&window, line->cell_rect(column).topLeft()).x(),
+                     header->mapTo(&window, header->cell_rect(column).topLeft()).x());
+        }
+    }
+}
+
 void save(QWidget& window, const QString& screen) {
     flush_deletions();
     QCoreApplication::processEvents();  // lays the new screen out, as before a paint
@@ -83,16 +110,27 @@ class SmallScreensTest : public QObject {
 private slots:
     void initTestCase() { theme::apply(*qApp); }
 
-    // A full leaderboard and a player with a 300-character name, through
-    // every screen of a quiz.
+    // The first start: nothing on the leaderboard, no profiles.
+    void empty_home() {
+        GameOnFakes game;
+        game.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+        save(game.window, u"home_empty"_s);
+        check_reachable(game.window);
+        check_board_columns(game.window);
+    }
+
+    // A full leaderboard of long names, one of them 300 characters, and a
+    // player with that name through every screen of a quiz.
     void every_screen() {
         GameOnFakes game;
         QWidget& window = game.window;
         const QString name = u"Wm"_s.repeated(150);
         const GameDatabase db(game.database_path());
         for (int i = 0; i < 15; ++i) {
-            db.add_result({i == 0 ? name : u"Player %1"_s.arg(i), 9, 500 - i, 1 + i % 4,
-                           u"intermediate"_s, u"14:32"_s, u"04 Mar 2026"_s, u"SURRENDER"_s});
+            db.add_result({i == 0 ? name : u"Maximiliana-Wilhelmina %1"_s.arg(i), 9, 500 - i,
+                           1 + i % 4, u"intermediate"_s, u"14:32"_s, u"04 Mar 2026"_s,
+                           u"SURRENDER"_s});
         }
         db.add_player(name, 9, u"Darjah 3"_s);
         game.app->show_profile_selection();
@@ -102,6 +140,7 @@ private slots:
 
         save(window, u"home"_s);
         check_reachable(window);
+        check_board_columns(window);
         find<QAbstractButton>(window, u"profile"_s)->click();
         save(window, u"level_menu"_s);
         check_reachable(window);

@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -139,32 +140,63 @@ QAccessibleInterface* line_interface(const QString& class_name, QObject* object)
 
 }  // namespace
 
-BoardLine::BoardLine(const QList<Cell>& cells) {
+namespace {
+
+// A cell as a label would show it within `room` pixels, margins included.
+BoardLine::Shown shown_within(const BoardLine::Cell& cell, const QFont& font, int room,
+                              const QWidget* widget) {
+    BoardLine::Shown shown;
+    shown.whole = cell.text;
+    shown.font = font;
+    shown.colour = cell.colour;
+    shown.margins = cell.margins;
+    const QString line = layout::one_line(cell.text);
+    shown.text = layout::fitted(line, font, room - cell.margins.left() - cell.margins.right());
+    shown.shortened = shown.text != line;
+    shown.hint = label_hint(shown.text, font, cell.margins, widget);
+    return shown;
+}
+
+int sum(const QList<int>& widths) {
+    int total = 0;
+    for (const int width : widths) total += width;
+    return total;
+}
+
+}  // namespace
+
+BoardLine::BoardLine(const QList<Cell>& cells) : given(cells) {
     static const bool readable = [] {
         QAccessible::installFactory(line_interface);
         return true;
     }();
     Q_UNUSED(readable);
     for (const Cell& cell : cells) {
-        Shown cell_shown;
-        cell_shown.whole = cell.text;
-        cell_shown.font = cell.font.resolve(font());
-        cell_shown.colour = cell.colour;
-        cell_shown.margins = cell.margins;
-        const QString line = layout::one_line(cell.text);
-        cell_shown.text = layout::fitted(line, cell_shown.font,
-                                         cell.widest - cell.margins.left() - cell.margins.right());
-        cell_shown.shortened = cell_shown.text != line;
-        cell_shown.hint = label_hint(cell_shown.text, cell_shown.font, cell.margins, this);
+        const Shown cell_shown = shown_within(cell, cell.font.resolve(font()), cell.widest, this);
         line_height = std::max(line_height, cell_shown.hint.height());
-        shown << cell_shown;
+        natural << cell_shown;
         widths << cell_shown.hint.width();
     }
+    shown = natural;
+    wanted = least = widths;
 }
 
-void BoardLine::set_column_widths(const QList<int>& column_widths) {
-    widths = column_widths;
+void BoardLine::set_column_widths(const QList<int>& column_widths, const QList<int>& least_widths) {
+    wanted = column_widths;
+    least = least_widths.isEmpty() ? column_widths : least_widths;
     updateGeometry();
+    show_columns(column_widths);
+}
+
+void BoardLine::show_columns(const QList<int>& drawn) {
+    if (drawn == widths) return;
+    widths = drawn;
+    for (int column = 0; column < shown.size(); ++column) {
+        const Shown& whole = natural.at(column);
+        shown[column] = widths.at(column) >= whole.hint.width()
+                            ? whole
+                            : shown_within(given.at(column), whole.font, widths.at(column), this);
+    }
     update();
 }
 
@@ -192,13 +224,11 @@ int BoardLine::column_at(QPoint point) const {
 }
 
 QSize BoardLine::sizeHint() const {
-    int width = 0;
-    for (const int column_width : widths) width += column_width;
-    return {width, line_height};
+    return {sum(wanted), line_height};
 }
 
 QSize BoardLine::minimumSizeHint() const {
-    return sizeHint();
+    return {sum(least), line_height};
 }
 
 void BoardLine::paintEvent(QPaintEvent* event) {
@@ -234,4 +264,64 @@ bool BoardLine::event(QEvent* event) {
         event->ignore();
     }
     return true;
+}
+
+QList<int> yield_widths(const QList<int>& wanted, const QList<int>& least, const QList<int>& order,
+                        int room) {
+    QList<int> widths = wanted;
+    int excess = sum(wanted) - room;
+    for (const int column : order) {
+        if (excess <= 0) break;
+        const int given_up = std::min(excess, std::max(0, wanted.at(column) - least.at(column)));
+        widths[column] -= given_up;
+        excess -= given_up;
+    }
+    return widths;
+}
+
+namespace {
+
+// Watches the lines' sizes and draws them all at the widths the narrowest
+// leaves room for: lines under a scroll bar are narrower than their header.
+class ColumnSharer : public QObject {
+public:
+    ColumnSharer(const QList<BoardLine*>& shared, const QList<int>& widest,
+                 const QList<int>& narrowest, const QList<int>& giving_order)
+        : QObject(shared.first()), wanted(widest), least(narrowest), order(giving_order) {
+        for (BoardLine* line : shared) {
+            lines << line;
+            line->set_column_widths(wanted, least);
+            line->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) share();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void share() {
+        int room = std::numeric_limits<int>::max();
+        for (const QPointer<BoardLine>& line : std::as_const(lines)) {
+            if (line) room = std::min(room, line->width());
+        }
+        const QList<int> drawn = yield_widths(wanted, least, order, room);
+        for (const QPointer<BoardLine>& line : std::as_const(lines)) {
+            if (line) line->show_columns(drawn);
+        }
+    }
+
+    QList<QPointer<BoardLine>> lines;
+    QList<int> wanted;
+    QList<int> least;
+    QList<int> order;
+};
+
+}  // namespace
+
+void share_columns(const QList<BoardLine*>& lines, const QList<int>& wanted,
+                   const QList<int>& least, const QList<int>& order) {
+    if (!lines.isEmpty()) new ColumnSharer(lines, wanted, least, order);
 }

@@ -44,8 +44,14 @@ public:
 
     explicit BoardLine(const QList<Cell>& cells);
 
-    // The width of every column, the first at the line's left edge.
-    void set_column_widths(const QList<int>& widths);
+    // The width every column asks for, the first at the line's left edge (the
+    // line's size hint), and the least each may be given (its minimum size
+    // hint; what it asks for when not given). The columns are drawn at the
+    // widths they ask for until show_columns says otherwise.
+    void set_column_widths(const QList<int>& wanted, const QList<int>& least = {});
+    // Draws the columns at `drawn`: a cell whose column is narrower than its
+    // text is shortened with "…", as a stored text too long for any column is.
+    void show_columns(const QList<int>& drawn);
 
     const QList<Shown>& cells() const { return shown; }
     // Where cell `column` stands in the line: where its label would.
@@ -62,7 +68,24 @@ protected:
 
 private:
     int column_at(QPoint point) const;
+    QList<Cell> given;
+    QList<Shown> natural;  // each cell as it shows within its widest
     QList<Shown> shown;
-    QList<int> widths;
+    QList<int> wanted;
+    QList<int> least;
+    QList<int> widths;  // as drawn
     int line_height = 0;
 };
+
+// The widths of columns that ask for `wanted` pixels when `room` is less than
+// they need together: the columns in `order` give up width in turn, each down
+// to its `least`, until the rest fits. Columns not in `order` never give up.
+// Where even that does not fit, every column in `order` is at its least.
+QList<int> yield_widths(const QList<int>& wanted, const QList<int>& least, const QList<int>& order,
+                        int room);
+
+// Keeps `lines` (a header and the lines under it) at the same column widths as
+// they are resized: the widths yield_widths gives for the narrowest of them.
+// Lives as long as the first line.
+void share_columns(const QList<BoardLine*>& lines, const QList<int>& wanted,
+                   const QList<int>& least, const QList<int>& order);

@@ -87,19 +87,40 @@ BoardLine* result_line(int rank, const LeaderboardRow& row) {
     return line;
 }
 
-// The header and every line share their column widths: each column's minimum,
-// or its widest cell where a text does not fit (a long difficulty in a large
-// font), so the columns stay lined up under their headers.
-QList<int> shared_widths(const QList<BoardLine*>& lines) {
+// The widest cell of each column, header included.
+QList<int> widest_texts(const QList<BoardLine*>& lines) {
     QList<int> widths;
     for (int column = 0; column < column_count; ++column) {
-        int width = board_columns[column].width;
+        int width = 0;
         for (const BoardLine* line : lines) {
             width = std::max(width, line->cells().at(column).hint.width());
         }
         widths << width;
     }
     return widths;
+}
+
+constexpr int name_column = 1;
+
+// The header (first of `lines`) and every line share their column widths, so
+// the columns stay lined up under their headers. Each column asks for its
+// minimum, or its widest cell where a text does not fit (a long difficulty in
+// a large font). In a window too narrow for that, the name column gives up
+// width first, down to what its header needs (the names are shortened with
+// "…"); then the others, from the right, each down to its widest text.
+void share_board_columns(const QList<BoardLine*>& lines) {
+    const QList<int> widest = widest_texts(lines);
+    QList<int> wanted;
+    QList<int> least = widest;
+    for (int column = 0; column < column_count; ++column) {
+        wanted << std::max(board_columns[column].width, widest.at(column));
+    }
+    least[name_column] = lines.first()->cells().at(name_column).hint.width();
+    QList<int> order{name_column};
+    for (int column = column_count - 1; column >= 0; --column) {
+        if (column != name_column) order << column;
+    }
+    share_columns(lines, wanted, least, order);
 }
 
 QString profile_caption(const Profile& profile) {
@@ -166,8 +187,7 @@ void OrbelleApp::show_profile_selection() {
     BoardLine* header_cells = header_line();
     QList<BoardLine*> lines{header_cells};
     for (int i = 0; i < board.size(); ++i) lines << result_line(i + 1, board.at(i));
-    const QList<int> widths = shared_widths(lines);
-    for (BoardLine* line : lines) line->set_column_widths(widths);
+    share_board_columns(lines);
 
     auto* header_strip =
         board_column.add(new Frame(QStringLiteral("#1a1a1a")), Place::across, 15, {5, 0});
