@@ -6,9 +6,11 @@
 //       prints the whole table: start-up (each launch a fresh process) and
 //       screen switches, on the offscreen platform and, when a display is
 //       there (run it under xvfb-run), on X11.
-//   bench_budgets launch game|bare
-//       one start-up; at the window's first paint prints
-//       "ready <cpu ms> <peak rss KiB>" and quits.
+//   bench_budgets launch game|bare [watch]
+//       one start-up; at the end of the first complete frame prints
+//       "ready <cpu ms since main> <cpu ms since exec> <peak rss KiB>" and
+//       ends (see FirstFrame); with "watch", counts the paints of the next
+//       half second first.
 //   bench_budgets shots FOLDER
 //       saves every screen at 1920x1080 as PNG pictures into FOLDER.
 //   bench_budgets compare BEFORE AFTER
@@ -253,8 +255,8 @@ Launch launch_and_wait(const QString& program, const QString& mode,
     char buffer[256];
     ssize_t got = 0;
     while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
-        if (launch.wall_ms < 0 &&
-            text.append(buffer, std::size_t(got)).find('\n') != std::string::npos) {
+        text.append(buffer, std::size_t(got));
+        if (launch.wall_ms < 0 && text.find('\n') != std::string::npos) {
             launch.wall_ms = clock.nsecsElapsed() / 1e6;
         }
     }
