@@ -6,9 +6,11 @@
 //       prints the whole table: start-up (each launch a fresh process) and
 //       screen switches, on the offscreen platform and, when a display is
 //       there (run it under xvfb-run), on X11.
-//   bench_budgets launch game|bare
-//       one start-up; at the window's first paint prints
-//       "ready <cpu ms> <peak rss KiB>" and quits.
+//   bench_budgets launch game|bare [watch]
+//       one start-up; at the end of the first complete frame prints
+//       "ready <cpu ms since main> <cpu ms since exec> <peak rss KiB>" and
+//       ends (see FirstFrame); with "watch", counts the paints of the next
+//       half second first.
 //   bench_budgets shots FOLDER
 //       saves every screen at 1920x1080 as PNG pictures into FOLDER.
 //   bench_budgets compare BEFORE AFTER
@@ -30,9 +32,11 @@
 // With BENCH_TRACE set, every event handled during a switch is printed
 // (depth, type, class, object name), which shows where a second pass starts.
 
+#include "app/app_identity.h"
 #include "app/layout.h"
 #include "app/orbelle_app.h"
 #include "app/services.h"
+#include "app/shutdown.h"
 #include "app/theme.h"
 #include "store/game_database.h"
 #include "support/fakes.h"
@@ -45,7 +49,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -61,6 +67,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,71 +90,188 @@ double p90(std::vector<double> values) {
 
 // --- One start-up ---
 
-// Prints the process's CPU time and peak memory at the first paint of the
-// watched window, and quits.
-class FirstPaint : public QObject {
+// CPU time of this process when main() began: what the dynamic loader and
+// the libraries' initialisers cost before it.
+double cpu_at_main = 0;
+
+double rusage_cpu_ms(const rusage& usage) {
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Watches the window's first complete painting pass.
+//
+// The window's own paint event comes first in a pass, before any widget in it
+// is drawn, so the clock cannot stop there. Every widget of one pass is
+// painted from inside one event handled at the top of the event loop (the
+// window's expose or its update request), which then flushes the backing
+// store to the screen. The frame is complete when such a top-level event
+// returns, having painted widgets of the window, and every widget of the
+// window that is visible has by then been painted at least once. At that
+// moment the process prints "ready <CPU ms since main> <CPU ms since process
+// start> <peak RSS KiB>" and ends at once (_exit), so that tearing down is in
+// no figure and the parent's wait4() sees the same moment.
+//
+// With `watch_after`, it instead goes on for half a second and prints
+// "after <paints>": the paint events that came after the first frame (0 when
+// that frame was the whole of the start-up's painting).
+class FirstFrame : public QApplication {
 public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done) {
-            done = true;
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            const double cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-            std::printf("ready %.2f %ld\n", cpu_ms, usage.ru_maxrss);
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool paint = window != nullptr && event->type() == QEvent::Paint &&
+                           receiver->isWidgetType() &&
+                           static_cast<QWidget*>(receiver)->window() == window;
+        ++depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth;
+        if (paint) {
+            painted.insert(receiver);
+            ++paints;
+            if (reported) ++paints_after;
+            if (reported && qEnvironmentVariableIsSet("BENCH_TRACE")) {
+                auto* w = static_cast<QWidget*>(receiver);
+                std::fprintf(stderr, "later %s %s %d %d %d %d\n", w->metaObject()->className(),
+                             qPrintable(w->objectName()), w->x(), w->y(), w->width(), w->height());
+            }
         }
-        return QObject::eventFilter(watched, event);
+        if (depth == 0 && paints > 0 && !reported && all_painted()) report();
+        if (depth == 0 && paint_seen != paints && !reported &&
+            qEnvironmentVariableIsSet("BENCH_TRACE")) {
+            paint_seen = paints;
+            for (QWidget* w : window->findChildren<QWidget*>())
+                if (!w->isWindow() && w->isVisible() && !painted.contains(w) &&
+                    !w->visibleRegion().isEmpty())
+                    std::fprintf(stderr, "unpainted %s %s %d %d %d %d\n",
+                                 w->metaObject()->className(), qPrintable(w->objectName()), w->x(),
+                                 w->y(), w->width(), w->height());
+        }
+        return handled;
     }
-    bool done = false;
+
+    QWidget* window = nullptr;
+    bool watch_after = false;
+
+private:
+    bool all_painted() const {
+        if (!painted.contains(window)) return false;
+        const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        return std::all_of(widgets.begin(), widgets.end(), [this](QWidget* widget) {
+            return widget->isWindow() || !widget->isVisible() || painted.contains(widget) ||
+                   widget->visibleRegion().isEmpty();
+        });
+    }
+
+    void report() {
+        reported = true;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("ready %.2f %.2f %ld\n", process_cpu_ms() - cpu_at_main, rusage_cpu_ms(usage),
+                    usage.ru_maxrss);
+        std::fflush(stdout);
+        if (!watch_after) _exit(0);
+        QTimer::singleShot(500, this, [this] {
+            std::printf("after %d\n", paints_after);
+            std::fflush(stdout);
+            _exit(0);
+        });
+    }
+
+    QSet<QObject*> painted;
+    int depth = 0;
+    int paints = 0;
+    int paints_after = 0;
+    int paint_seen = 0;
+    bool reported = false;
 };
 
-// The floor is the smallest real program: a window with one label.
-int launch_once(int argc, char* argv[], bool game) {
-    QApplication application(argc, argv);
-    QWidget window;
-    FirstPaint watcher;
+// Starts as the game's main() does. The floor is the smallest real program:
+// a window with one label, as large as its screen at its top-left corner, as
+// the game's window is.
+int launch_once(int argc, char* argv[], bool game, bool watch_after) {
+    FirstFrame application(argc, argv);
+    application.watch_after = watch_after;
     std::unique_ptr<OrbelleApp> app;
     if (game) {
+        QGuiApplication::setDesktopFileName(app_id());
+        QApplication::setWindowIcon(app_icon());
         theme::apply(application);
+    }
+    QWidget window;
+    if (game) {
         app = start_game(&window, real_services(&window));
         if (!app) return 1;
+        end_quietly_on_shutdown(app.get(), &window);
     } else {
         window.setWindowTitle(QStringLiteral("bare"));
-        window.resize(1920, 1080);
+        window.resize(window.screen()->size());
+        window.move(0, 0);
         auto* box = new QVBoxLayout(&window);
         box->addWidget(new QLabel(QStringLiteral("Zelvaro")));
     }
-    window.installEventFilter(&watcher);
+    application.window = &window;
     window.show();
     return application.exec();
 }
 
 struct Launch {
-    double wall_ms = -1, cpu_ms = -1, peak_mib = -1;
+    double wall_ms = -1;
+    double cpu_ms = -1;        // from main() to the first complete frame
+    double cpu_total_ms = -1;  // from exec() on: loading the libraries too
+    double peak_mib = -1;
+    int paints_after = -1;  // only when watched after the first frame
 };
 
+// Starts `program launch MODE` with fork and exec and times it from the fork:
+// wall time to its "ready" line, and CPU time and peak memory of the whole
+// child (wait4), which ends right after that line.
 Launch launch_and_wait(const QString& program, const QString& mode,
-                       const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
+                       const std::vector<std::string>& environment, bool watch_after = false) {
+    const std::string path = program.toStdString();
+    const std::string which = mode.toStdString();
+    std::vector<char*> args{const_cast<char*>(path.c_str()), const_cast<char*>("launch"),
+                            const_cast<char*>(which.c_str())};
+    if (watch_after) args.push_back(const_cast<char*>("watch"));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return {};
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {QStringLiteral("launch"), mode});
-    process.waitForStarted();
-    Launch launch;
-    while (process.state() != QProcess::NotRunning) {
-        if (!process.waitForReadyRead(10000)) break;
-        const QByteArray line = process.readLine();
-        if (!line.startsWith("ready")) continue;
-        launch.wall_ms = clock.nsecsElapsed() / 1e6;
-        const QList<QByteArray> fields = line.trimmed().split(' ');
-        launch.cpu_ms = fields.value(1).toDouble();
-        launch.peak_mib = fields.value(2).toDouble() / 1024;
-        break;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execve(args[0], args.data(), env.data());
+        _exit(127);
     }
-    process.waitForFinished();
+    close(out[1]);
+    Launch launch;
+    std::string text;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, std::size_t(got));
+        if (launch.wall_ms < 0 && text.find('\n') != std::string::npos) {
+            launch.wall_ms = clock.nsecsElapsed() / 1e6;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    double from_main = 0, total = 0;
+    long peak = 0;
+    if (std::sscanf(text.c_str(), "ready %lf %lf %ld", &from_main, &total, &peak) != 3) return {};
+    launch.cpu_ms = from_main;
+    launch.cpu_total_ms = rusage_cpu_ms(usage);
+    launch.peak_mib = usage.ru_maxrss / 1024.0;
+    const std::size_t after = text.find("after ");
+    if (after != std::string::npos) launch.paints_after = std::atoi(text.c_str() + after + 6);
     return launch;
 }
 
@@ -467,23 +592,31 @@ int time_board_reads() {
 void run_platform(const QString& self, const QString& platform, int launches, int switches) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    std::vector<std::string> child_environment;
+    for (const QString& entry : environment.toStringList()) {
+        child_environment.push_back(entry.toStdString());
+    }
 
+    // Each kind once more, watched after its first frame: a start-up that
+    // paints again later would make the first frame's clock too kind.
+    const Launch bare_watched =
+        launch_and_wait(self, QStringLiteral("bare"), child_environment, true);
+    const Launch game_watched =
+        launch_and_wait(self, QStringLiteral("game"), child_environment, true);
     std::vector<Launch> bare, game;
-    launch_and_wait(self, QStringLiteral("bare"), environment);  // warm the file cache
-    launch_and_wait(self, QStringLiteral("game"), environment);
     for (int i = 0; i < launches; ++i) {
-        bare.push_back(launch_and_wait(self, QStringLiteral("bare"), environment));
-        game.push_back(launch_and_wait(self, QStringLiteral("game"), environment));
+        bare.push_back(launch_and_wait(self, QStringLiteral("bare"), child_environment));
+        game.push_back(launch_and_wait(self, QStringLiteral("game"), child_environment));
     }
     const auto column = [](const std::vector<Launch>& runs, double Launch::*field) {
         std::vector<double> values;
         for (const Launch& run : runs) values.push_back(run.*field);
         return values;
     };
-    for (const auto& runs : {bare, game}) {
+    for (const auto& runs : {bare, game, {bare_watched, game_watched}}) {
         for (const Launch& run : runs) {
-            if (run.wall_ms < 0) {
-                std::fprintf(stderr, "a launch never painted its window\n");
+            if (run.wall_ms < 0 || run.cpu_ms < 0) {
+                std::fprintf(stderr, "a launch never completed its first frame\n");
                 std::exit(1);
             }
         }
@@ -517,12 +650,16 @@ void run_platform(const QString& self, const QString& platform, int launches, in
         std::printf("| %-44s | %9.2f | %9.2f | %6.2fx | %-9s |\n", name, floor, value,
                     value / floor, budget);
     };
-    row("start-up CPU to first paint, ms", median(column(bare, &Launch::cpu_ms)),
-        median(column(game, &Launch::cpu_ms)), "<= 1.3x");
-    row("start-up peak memory, MiB", median(column(bare, &Launch::peak_mib)),
-        median(column(game, &Launch::peak_mib)), "<= 1.3x");
-    row("start-up wall to first paint, ms", median(column(bare, &Launch::wall_ms)),
+    row("start-up CPU, main to first frame, ms", median(column(bare, &Launch::cpu_ms)),
+        median(column(game, &Launch::cpu_ms)), "<= 1.25x");
+    row("start-up CPU, exec to first frame, ms", median(column(bare, &Launch::cpu_total_ms)),
+        median(column(game, &Launch::cpu_total_ms)), "<= 1.25x");
+    row("start-up peak memory to first frame, MiB", median(column(bare, &Launch::peak_mib)),
+        median(column(game, &Launch::peak_mib)), "<= 1.15x");
+    row("start-up wall, fork to first frame, ms", median(column(bare, &Launch::wall_ms)),
         median(column(game, &Launch::wall_ms)), "");
+    row("paint events after the first frame (0.5 s)", bare_watched.paints_after,
+        game_watched.paints_after, "");
     const std::vector<double>& floor = screens[QStringLiteral("floor")];
     const struct {
         const char* key;
@@ -549,8 +686,10 @@ void run_platform(const QString& self, const QString& platform, int launches, in
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    cpu_at_main = process_cpu_ms();
     if (argc > 2 && qstrcmp(argv[1], "launch") == 0) {
-        return launch_once(argc, argv, qstrcmp(argv[2], "game") == 0);
+        return launch_once(argc, argv, qstrcmp(argv[2], "game") == 0,
+                           argc > 3 && qstrcmp(argv[3], "watch") == 0);
     }
     if (argc > 2 && qstrcmp(argv[1], "shots") == 0) {
         return save_shots(argc, argv, QString::fromLocal8Bit(argv[2]));
