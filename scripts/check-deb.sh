@@ -123,32 +123,30 @@ kill -0 "$game_pid" 2>/dev/null || { cat "$work/game.log" >&2; fail "the game en
 [ -z "$(ls -A "$work/started-in")" ] || fail "the game wrote into the folder it was started from"
 echo "found $data_file; the game is running"
 
+# Starts zelvaro-progress with the home folder $1 in a session of its own
+# ($progress_pid), and fails with $2 if it has ended by itself 3 s later.
+start_progress() {
+  (
+    exec setsid env -u XDG_DATA_HOME HOME="$1" QT_QPA_PLATFORM=offscreen \
+      "$root/usr/bin/zelvaro-progress" >"$work/progress.log" 2>&1
+  ) &
+  progress_pid=$!
+  sleep 3
+  kill -0 "$progress_pid" 2>/dev/null || { cat "$work/progress.log" >&2; fail "$2"; }
+}
+
 echo "== zelvaro-progress from a fresh home folder"
 # With no data file yet it must start, say so, and make nothing.
 progress_home=$work/progress-home
 mkdir -p "$progress_home"
-(
-  exec setsid env -u XDG_DATA_HOME HOME="$progress_home" QT_QPA_PLATFORM=offscreen \
-    "$root/usr/bin/zelvaro-progress" >"$work/progress.log" 2>&1
-) &
-progress_pid=$!
-sleep 3
-kill -0 "$progress_pid" 2>/dev/null ||
-  { cat "$work/progress.log" >&2; fail "zelvaro-progress ended by itself"; }
+start_progress "$progress_home" "zelvaro-progress ended by itself"
 [ -z "$(ls -A "$progress_home")" ] || fail "zelvaro-progress wrote into an empty home folder"
 # And over the game's own home it reads the file the game just made, leaving
 # it as it was.
 kill -TERM -- "-$progress_pid" 2>/dev/null || true
 wait "$progress_pid" 2>/dev/null || true
 before=$(sha256sum <"$data_file")
-(
-  exec setsid env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
-    "$root/usr/bin/zelvaro-progress" >"$work/progress.log" 2>&1
-) &
-progress_pid=$!
-sleep 3
-kill -0 "$progress_pid" 2>/dev/null ||
-  { cat "$work/progress.log" >&2; fail "zelvaro-progress ended by itself on the game's file"; }
+start_progress "$home" "zelvaro-progress ended by itself on the game's file"
 [ "$(sha256sum <"$data_file")" = "$before" ] || fail "zelvaro-progress changed the data file"
 [ "$(ls -A "$(dirname "$data_file")")" = kelvora_data.db ] ||
   fail "a file appeared beside the data file: $(ls -A "$(dirname "$data_file")")"

@@ -267,14 +267,7 @@ void GameDatabase::add_results(const QList<ScoreRecord>& records) const {
                                  "time_stamp, date_stamp, status) VALUES (?,?,?,?,?,?,?,?)");
         for (const ScoreRecord& record : records) {
             insert.reset();
-            insert.bind(1, utf8(record.name));
-            sql::bind_value(insert, 2, record.age);
-            insert.bind(3, record.score);
-            insert.bind(4, record.level);
-            insert.bind(5, utf8(record.difficulty));
-            insert.bind(6, utf8(record.time_stamp));
-            insert.bind(7, utf8(record.date_stamp));
-            insert.bind(8, utf8(record.status));
+            sql::bind_record(insert, record);
             insert.exec();
         }
         transaction.commit();
@@ -309,16 +302,8 @@ QList<Refusal> GameDatabase::store_kept(const QString& journal, QList<KeptResult
         auto store_one = [&](KeptResult& kept) {
             db.exec("SAVEPOINT one_result");
             try {
-                const ScoreRecord& record = kept.record;
                 insert.reset();
-                insert.bind(1, utf8(record.name));
-                sql::bind_value(insert, 2, record.age);
-                insert.bind(3, record.score);
-                insert.bind(4, record.level);
-                insert.bind(5, utf8(record.difficulty));
-                insert.bind(6, utf8(record.time_stamp));
-                insert.bind(7, utf8(record.date_stamp));
-                insert.bind(8, utf8(record.status));
+                sql::bind_record(insert, kept.record);
                 insert.exec();
                 if (kept.journal_id != 0) {
                     SQLite::Statement done(db, "DELETE FROM kept.kept WHERE id = ?");

@@ -104,14 +104,7 @@ qint64 journal_add(const QString& journal, const ScoreRecord& record, const QStr
                                  "INSERT INTO kept (name, age, score, level, difficulty, "
                                  "time_stamp, date_stamp, status, refused) VALUES "
                                  "(?,?,?,?,?,?,?,?,?)");
-        insert.bind(1, sql::utf8(record.name));
-        sql::bind_value(insert, 2, record.age);
-        insert.bind(3, record.score);
-        insert.bind(4, record.level);
-        insert.bind(5, sql::utf8(record.difficulty));
-        insert.bind(6, sql::utf8(record.time_stamp));
-        insert.bind(7, sql::utf8(record.date_stamp));
-        insert.bind(8, sql::utf8(record.status));
+        sql::bind_record(insert, record);
         if (refused.isEmpty()) {
             insert.bind(9);
         } else {

@@ -56,6 +56,20 @@ inline void bind_value(SQLite::Statement& statement, int index, const DbValue& v
     }
 }
 
+// Binds a result's eight stored values to parameters 1 to 8, in the order
+// of the scoreboard's columns: name, age, score, level, difficulty, time,
+// date, status.
+inline void bind_record(SQLite::Statement& statement, const ScoreRecord& record) {
+    statement.bind(1, utf8(record.name));
+    bind_value(statement, 2, record.age);
+    statement.bind(3, record.score);
+    statement.bind(4, record.level);
+    statement.bind(5, utf8(record.difficulty));
+    statement.bind(6, utf8(record.time_stamp));
+    statement.bind(7, utf8(record.date_stamp));
+    statement.bind(8, utf8(record.status));
+}
+
 // The primary result code of a failure, without its extended part.
 inline int primary(int extended_code) {
     return extended_code & 0xff;
