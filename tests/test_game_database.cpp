@@ -535,23 +535,25 @@ private slots:
         qInfo("killed at each of %d moments of the store", moments);
     }
 
-    // A batch the disk cannot hold goes in not at all, so nothing is stored
-    // twice when it is tried again.
-    void results_go_in_all_or_none() {
+    // Kept results a full disk cannot hold go in not at all and stay kept,
+    // so nothing is stored twice when they are tried again.
+    void kept_results_go_in_all_or_none() {
         GameDatabase(path).init_database();
         fill_to_the_brim(path);
+        const QString journal = journal_beside(path);
+        for (int i = 0; i < 3; ++i) journal_add(journal, a_result(u"P%1"_s.arg(i), i));
         const GameDatabase full(path, {no_room_to_grow, {}});
-        QList<ScoreRecord> records;
-        for (int i = 0; i < 3; ++i) records << a_result(u"P%1"_s.arg(i), i);
         try {
-            full.add_results(records);
+            UnsavedResults(journal).store_waiting(full, true);
             QFAIL("a full disk took the results");
         } catch (const StoreError& error) {
             QCOMPARE(error.extended_code(), SQLITE_FULL);
         }
         QCOMPARE(stored_names(path), QStringList());
-        GameDatabase(path).add_results(records);
+        QCOMPARE(journal_entries(journal).size(), 3);
+        UnsavedResults(journal).store_waiting(GameDatabase(path), true);
         QCOMPARE(stored_names(path), QStringList({u"P0"_s, u"P1"_s, u"P2"_s}));
+        QVERIFY(journal_entries(journal).isEmpty());
     }
 };
 

@@ -256,21 +256,12 @@ QList<Profile> GameDatabase::list_profiles() const {
 }
 
 void GameDatabase::add_result(const ScoreRecord& record) const {
-    add_results({record});
-}
-
-void GameDatabase::add_results(const QList<ScoreRecord>& records) const {
-    with_connection(file, hooks, [&records](SQLite::Database& db) {
-        SQLite::Transaction transaction(db);
+    with_connection(file, hooks, [&record](SQLite::Database& db) {
         SQLite::Statement insert(db,
                                  "INSERT INTO scoreboard (name, age, score, level, difficulty, "
                                  "time_stamp, date_stamp, status) VALUES (?,?,?,?,?,?,?,?)");
-        for (const ScoreRecord& record : records) {
-            insert.reset();
-            sql::bind_record(insert, record);
-            insert.exec();
-        }
-        transaction.commit();
+        sql::bind_record(insert, record);
+        insert.exec();
     });
 }
 

@@ -132,9 +132,6 @@ public:
     QList<Profile> list_profiles() const;
 
     void add_result(const ScoreRecord& record) const;
-    // Stores `records` in their order in one transaction: all of them, or
-    // (when it throws) none.
-    void add_results(const QList<ScoreRecord>& records) const;
 
     // Stores the results waiting in `journal` (when that file exists and is
     // the game's), then `extra` in its order, each on its own, in one

@@ -22,16 +22,13 @@ void sync_folder_of(const QString& file) {
     ::close(descriptor);
 }
 
-void check_ours(const QString& journal, SQLite::Database& db) {
-    switch (journal_state(db, "main")) {
-        case JournalState::foreign:
-            sql::refuse(journal, QStringLiteral("it holds tables other than the game's journal"));
-        case JournalState::empty:
-            db.exec(create_journal);
-            break;
-        case JournalState::ours:
-            break;
+// Whether the journal `db` is empty or the game's; refuses any other file.
+JournalState checked_state(const QString& journal, SQLite::Database& db) {
+    const JournalState state = journal_state(db, "main");
+    if (state == JournalState::foreign) {
+        sql::refuse(journal, QStringLiteral("it holds tables other than the game's journal"));
     }
+    return state;
 }
 
 }  // namespace
@@ -93,13 +90,13 @@ const char* const select_journal =
     "SELECT id, name, age, score, level, difficulty, time_stamp, date_stamp, status, refused "
     "FROM %1kept ORDER BY id";
 
-qint64 journal_add(const QString& journal, const ScoreRecord& record, const QString& refused) {
+void journal_add(const QString& journal, const ScoreRecord& record, const QString& refused) {
     const bool is_new = !QFileInfo::exists(journal);
     try {
         SQLite::Database db(sql::utf8(journal), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                             busy_timeout_ms);
         SQLite::Transaction transaction(db);
-        check_ours(journal, db);
+        if (checked_state(journal, db) == JournalState::empty) db.exec(create_journal);
         SQLite::Statement insert(db,
                                  "INSERT INTO kept (name, age, score, level, difficulty, "
                                  "time_stamp, date_stamp, status, refused) VALUES "
@@ -111,10 +108,8 @@ qint64 journal_add(const QString& journal, const ScoreRecord& record, const QStr
             insert.bind(9, sql::utf8(refused));
         }
         insert.exec();
-        const qint64 id = db.getLastInsertRowid();
         transaction.commit();
         if (is_new) sync_folder_of(journal);
-        return id;
     } catch (const SQLite::Exception& error) {
         sql::fail(journal, error);
     }
@@ -124,15 +119,7 @@ QList<KeptResult> journal_entries(const QString& journal) {
     if (!QFileInfo::exists(journal)) return {};
     try {
         SQLite::Database db(sql::utf8(journal), SQLite::OPEN_READONLY, busy_timeout_ms);
-        switch (journal_state(db, "main")) {
-            case JournalState::foreign:
-                sql::refuse(journal,
-                            QStringLiteral("it holds tables other than the game's journal"));
-            case JournalState::empty:
-                return {};
-            case JournalState::ours:
-                break;
-        }
+        if (checked_state(journal, db) == JournalState::empty) return {};
         QList<KeptResult> entries;
         SQLite::Statement select(db,
                                  QString::fromLatin1(select_journal).arg(QString()).toStdString());

@@ -19,9 +19,9 @@
 QString journal_beside(const QString& data_file);
 
 // Adds `record` to the journal, with `refused` when the data file refused it
-// for good; answers its entry. It is on disk when this returns. Throws
-// StoreError (naming the journal) when it cannot be written.
-qint64 journal_add(const QString& journal, const ScoreRecord& record, const QString& refused = {});
+// for good. It is on disk when this returns. Throws StoreError (naming the
+// journal) when it cannot be written.
+void journal_add(const QString& journal, const ScoreRecord& record, const QString& refused = {});
 
 // Every entry of the journal, oldest first; none when there is no journal.
 // Throws StoreError when it cannot be read or is not the game's.

@@ -36,24 +36,20 @@ void UnsavedResults::count_on_disk() {
     if (journal_path.isEmpty()) return;
     try {
         const QList<KeptResult> entries = journal_entries(journal_path);
-        refused_on_disk = std::count_if(entries.cbegin(), entries.cend(),
-                                        [](const KeptResult& k) { return !k.refused.isEmpty(); });
-        on_disk = entries.size() - refused_on_disk;
+        on_disk = std::count_if(entries.cbegin(), entries.cend(),
+                                [](const KeptResult& kept) { return kept.refused.isEmpty(); });
     } catch (const StoreError&) {
         // Unreadable now: the counts stay as the last attempt left them.
     }
 }
 
-QList<Refusal> UnsavedResults::store(const GameDatabase& database, const ScoreRecord& record) {
-    keep_memory_on_disk();
-    KeptResult latest;
-    latest.record = record;
-    memory.append(latest);
+QList<Refusal> UnsavedResults::drain(const GameDatabase& database) {
     QList<Refusal> refusals;
     try {
         refusals = database.store_kept(journal_path, memory);
     } catch (const StoreError&) {
-        // The file cannot take it now: it waits, on disk if the journal takes it.
+        // The file cannot take them now: they wait, on disk if the journal
+        // takes them.
         keep_memory_on_disk();
         count_on_disk();
         throw;
@@ -66,19 +62,18 @@ QList<Refusal> UnsavedResults::store(const GameDatabase& database, const ScoreRe
     return refusals;
 }
 
+QList<Refusal> UnsavedResults::store(const GameDatabase& database, const ScoreRecord& record) {
+    keep_memory_on_disk();
+    KeptResult latest;
+    latest.record = record;
+    memory.append(latest);
+    return drain(database);
+}
+
 QList<Refusal> UnsavedResults::store_waiting(const GameDatabase& database, bool refused_too) {
     const bool journal_there = !journal_path.isEmpty() && QFileInfo::exists(journal_path);
     const bool anything = !empty() || (refused_too && (journal_there || !memory.isEmpty()));
     if (!anything) return {};
     keep_memory_on_disk();
-    QList<Refusal> refusals;
-    try {
-        refusals = database.store_kept(journal_path, memory);
-    } catch (const StoreError&) {
-        count_on_disk();
-        throw;
-    }
-    memory.removeIf([](const KeptResult& kept) { return kept.stored; });
-    count_on_disk();
-    return refusals;
+    return drain(database);
 }

@@ -49,10 +49,12 @@ private:
     void keep_memory_on_disk();
     // Counts what waits in the journal, as it stands on disk.
     void count_on_disk();
+    // One attempt to move the journal and memory into the data file; what
+    // the file cannot take now, or refuses, stays kept, on disk if it can.
+    QList<Refusal> drain(const GameDatabase& database);
 
     QString journal_path;
     QList<KeptResult> memory;
     qsizetype on_disk = 0;
-    qsizetype refused_on_disk = 0;
     std::optional<QString> journal_fault;
 };
