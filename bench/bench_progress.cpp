@@ -6,9 +6,13 @@
 //   bench_progress [runs = 5]
 //       makes the files (10^5 results: 200 children of 500 results, and one
 //       child with all 10^5), runs every case `runs` times, each in a fresh
-//       process, and prints the median CPU time, wall time and peak memory.
-//   bench_progress one bare|raw|progress FILE
-//       one case; prints "<cpu ms> <wall ms> <peak rss KiB>" and ends.
+//       process, the cases in turns, and prints the median CPU time (and how
+//       far it lies above the bare window's), wall time and peak memory.
+//   bench_progress make FOLDER
+//       only makes the two files, as class.db and one_child.db in FOLDER.
+//   bench_progress one bare|raw|progress FILE [PNG]
+//       one case; prints "<cpu ms> <wall ms> <peak rss KiB>" and ends (for
+//       the progress case, after saving the window as PNG when named).
 //
 // A case is timed from the start of main() to the end of the first painting
 // of its window (the bare and progress cases) or the last row read (raw), so
@@ -20,6 +24,7 @@
 #include "store/game_database.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -120,7 +125,29 @@ void raw_read(const QString& path) {
     if (bytes == 0) std::fprintf(stderr, "nothing read\n");
 }
 
-int one(int argc, char* argv[], const QString& which, const QString& path) {
+// Waits for a widget's next paint: it runs inside the window's expose or
+// update request, which paints every dirty widget of the window and flushes
+// them before it returns, so when the loop that delivered it comes back, that
+// whole frame is on screen.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
+    void forget() { painted = false; }
+    void wait() {
+        while (!painted) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool painted = false;
+};
+
+int one(int argc, char* argv[], const QString& which, const QString& path, const QString& picture) {
     QApplication application(argc, argv);
     theme::apply(application);
     if (which == QLatin1String("raw")) {
@@ -130,30 +157,33 @@ int one(int argc, char* argv[], const QString& which, const QString& path) {
     }
     if (which == QLatin1String("bare")) {
         QMainWindow window;
-        window.setCentralWidget(new QLabel(QStringLiteral("Zelvaro Progress")));
+        auto* label = new QLabel(QStringLiteral("Zelvaro Progress"));
+        window.setCentralWidget(label);
         window.resize(1280, 800);
+        PaintWatch watch(label);
         window.show();
-        QApplication::processEvents();
-        window.grab();
+        watch.wait();
         report();
         return 0;
     }
     ProgressWindow window;
     window.resize(1280, 800);
+    // The window chooses the first child by name ("Child 000") by itself
+    // once the file is read; the clock stops when the chart has been painted
+    // after that, with the rest of its frame.
+    PaintWatch watch(window.findChild<QChartView*>(QStringLiteral("chart"))->viewport());
+    QObject::connect(&window, &ProgressWindow::file_settled, [&watch] { watch.forget(); });
     window.open_files({path});
     window.show();
     while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    window.choose_child(QStringLiteral("Child 000"));
-    QApplication::processEvents();
-    window.grab();
+    watch.wait();
     report();
+    if (!picture.isEmpty()) window.grab().save(picture);
     return 0;
 }
 
-struct Figures {
-    double cpu = 0;
-    double wall_ms = 0;
-    double rss = 0;
+struct Samples {
+    std::vector<double> cpu, wall_ms, rss;
 };
 
 template <typename T>
@@ -162,34 +192,39 @@ T median(std::vector<T> values) {
     return values.at(values.size() / 2);
 }
 
-Figures run(const QString& self, const QString& which, const QString& path, int runs) {
-    std::vector<double> cpu, wall_ms, rss;
-    for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        process.start(self, {QStringLiteral("one"), which, path});
-        process.waitForFinished(120000);
-        const QStringList fields =
-            QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-        if (fields.size() != 3) {
-            std::fprintf(stderr, "%s failed: %s\n", qPrintable(which),
-                         process.readAllStandardError().constData());
-            return {};
-        }
-        cpu.push_back(fields.at(0).toDouble());
-        wall_ms.push_back(fields.at(1).toDouble());
-        rss.push_back(fields.at(2).toDouble());
+// One fresh process of a case; false when it did not report.
+bool run_once(const QString& self, const QString& which, const QString& path, Samples& samples) {
+    QProcess process;
+    process.start(self, {QStringLiteral("one"), which, path});
+    process.waitForFinished(120000);
+    const QStringList fields =
+        QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (fields.size() != 3) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(which),
+                     process.readAllStandardError().constData());
+        return false;
     }
-    return {median(cpu), median(wall_ms), median(rss)};
+    samples.cpu.push_back(fields.at(0).toDouble());
+    samples.wall_ms.push_back(fields.at(1).toDouble());
+    samples.rss.push_back(fields.at(2).toDouble());
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     wall.start();
-    if (argc == 4 && qstrcmp(argv[1], "one") == 0) {
-        return one(argc, argv, QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+    if ((argc == 4 || argc == 5) && qstrcmp(argv[1], "one") == 0) {
+        return one(argc, argv, QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]),
+                   argc == 5 ? QString::fromUtf8(argv[4]) : QString());
     }
     QCoreApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "make") == 0) {
+        const QString folder = QString::fromUtf8(argv[2]);
+        make_file(folder + QStringLiteral("/class.db"), false);
+        make_file(folder + QStringLiteral("/one_child.db"), true);
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, QString::fromUtf8(argv[1]).toInt()) : 5;
     QTemporaryDir dir;
     const QString class_file = dir.filePath(QStringLiteral("class.db"));
@@ -209,12 +244,27 @@ int main(int argc, char* argv[]) {
         {"progress: 10^5 results, 200 children", "progress", class_file},
         {"progress: 10^5 results, one child", "progress", one_child_file},
     };
-    std::printf("median of %d fresh processes, start of main() to first paint\n", runs);
-    std::printf("%-42s %10s %10s %12s\n", "case", "cpu ms", "wall ms", "peak KiB");
-    for (const Case& c : cases) {
-        const Figures figures = run(self, QLatin1String(c.which), c.path, runs);
-        std::printf("%-42s %10.1f %10.0f %12.0f\n", c.caption, figures.cpu, figures.wall_ms,
-                    figures.rss);
+    // The cases take turns, so that a machine busier at one moment than at
+    // another weighs on each of them alike.
+    std::vector<Samples> samples(std::size(cases));
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            if (!run_once(self, QLatin1String(cases[i].which), cases[i].path, samples[i])) {
+                return 1;
+            }
+        }
+    }
+    std::printf(
+        "median of %d fresh processes each, in turns; start of main() to the first\n"
+        "painting of the window with its data (CPU of every thread, user and system)\n",
+        runs);
+    std::printf("%-42s %10s %12s %10s %12s\n", "case", "cpu ms", "above bare", "wall ms",
+                "peak KiB");
+    const double floor = median(samples.front().cpu);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const double cpu = median(samples[i].cpu);
+        std::printf("%-42s %10.1f %12.1f %10.0f %12.0f\n", cases[i].caption, cpu, cpu - floor,
+                    median(samples[i].wall_ms), median(samples[i].rss));
     }
     return 0;
 }
