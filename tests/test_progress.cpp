@@ -183,6 +183,7 @@ private slots:
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
     void odd_stored_values_are_shown_as_stored();
+    void results_group_by_level_as_shown();
     void an_older_layout_is_read_and_left_alone();
     void search_and_sort_the_children();
     void export_reads_back_as_the_stored_rows();
@@ -488,6 +489,31 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
     QVERIFY(chart->series().isEmpty());
 }
 
+// A level stored as 2 and one stored as 2.0 show alike and are one group; a
+// level stored as the text "2" is another. A surrender counts in any case.
+void TestProgress::results_group_by_level_as_shown() {
+    // Columns without a declared kind keep each value in the kind it came in.
+    const QString file = at(QStringLiteral("levels.db"));
+    {
+        Db db = open_db(file);
+        exec(db.get(),
+             "CREATE TABLE scoreboard (name, score, level, difficulty, date_stamp, status);"
+             "INSERT INTO scoreboard VALUES "
+             "('Cai', 10, 2, 'beginner', '01 Mar 2025', 'FINISHED'),"
+             "('Cai', 20, 2.0, 'beginner', '02 Mar 2025', 'surrender'),"
+             "('Cai', 30, '2', 'beginner', '03 Mar 2025', 'FINISHED'),"
+             "('Cai', 40, 2, 'beginner', '04 Mar 2025', 'FINISHED')");
+    }
+    auto window = window_on({file});
+    window->choose_child(QStringLiteral("Cai"));
+    QCOMPARE(
+        shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
+        (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("3"),
+                             QStringLiteral("40"), QStringLiteral("23.3"), QStringLiteral("1")},
+                            {QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("1"),
+                             QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("0")}}));
+}
+
 void TestProgress::an_older_layout_is_read_and_left_alone() {
     const QString old = at(QStringLiteral("old.db"));
     {
@@ -505,7 +531,29 @@ void TestProgress::an_older_layout_is_read_and_left_alone() {
     QCOMPARE(std::get<qint64>(results.first().score), 77);
     QVERIFY(std::holds_alternative<std::monostate>(results.first().level));
     QVERIFY(std::holds_alternative<std::monostate>(results.first().difficulty));
-    // cleanup() checks the file was not upgraded (same bytes).
+
+    // Another program may keep its texts in UTF-16: they read as the same
+    // names, NUL and emoji included.
+    const QString wide = at(QStringLiteral("wide.db"));
+    const QString name = QStringLiteral("Dara 🦊") + QChar(0) + QStringLiteral("王");
+    {
+        Db db = open_db(wide);
+        exec(db.get(),
+             "PRAGMA encoding = 'UTF-16le';"
+             "CREATE TABLE scoreboard (name TEXT, score INTEGER, date_stamp TEXT)");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db.get(), "INSERT INTO scoreboard VALUES (?, 5, '01 Feb 2024')", -1,
+                           &insert, nullptr);
+        bind(insert, 1, name);
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    auto wide_window = window_on({wide});
+    const QList<StoredResult>& wide_results = wide_window->class_results().results();
+    QCOMPARE(wide_results.size(), 1);
+    QCOMPARE(std::get<QString>(wide_results.first().name), name);
+    QCOMPARE(std::get<QString>(wide_results.first().date_stamp), QStringLiteral("01 Feb 2024"));
+    // cleanup() checks neither file was upgraded (same bytes).
 }
 
 void TestProgress::search_and_sort_the_children() {
@@ -626,8 +674,6 @@ void TestProgress::export_failure_names_the_file() {
         qPrintable(sentence));
 }
 
-// Pictures for a person to look at, under $ZELVARO_SCREENSHOTS: one child's
-// file, and a class from three PCs, at two screen sizes.
 // A child with years of results is charted with at most two points a pixel
 // column, and no peak or dip may be lost on the way.
 void TestProgress::a_long_line_is_thinned_to_its_peaks() {
@@ -646,6 +692,8 @@ void TestProgress::a_long_line_is_thinned_to_its_peaks() {
     QCOMPARE(thinned(short_line, 0, 14, 10), short_line);
 }
 
+// Pictures for a person to look at, under $ZELVARO_SCREENSHOTS: one child's
+// file, and a class from three PCs, at two screen sizes.
 void TestProgress::screenshots() {
     const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS");
     if (folder.isEmpty()) QSKIP("ZELVARO_SCREENSHOTS is not set");

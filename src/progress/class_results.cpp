@@ -42,10 +42,13 @@ QDate date_of(const QString& text) {
     }
     const int day = number_at(text, 0, 2);
     const int year = number_at(text, 7, 4);
-    const QStringView month = QStringView(text).mid(3, 3);
     int month_number = 0;
-    for (int i = 0; i < 12; ++i) {
-        if (month == QLatin1String(months.at(i))) month_number = i + 1;
+    for (int i = 0; i < 12 && month_number == 0; ++i) {
+        const char* name = months.at(i);
+        if (text.at(3) == QLatin1Char(name[0]) && text.at(4) == QLatin1Char(name[1]) &&
+            text.at(5) == QLatin1Char(name[2])) {
+            month_number = i + 1;
+        }
     }
     if (day < 0 || year < 0 || month_number == 0) return {};
     return QDate(year, month_number, day);  // invalid for 31 Feb and the like
@@ -161,17 +164,18 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
 
 void ClassResults::add(QList<StoredResult> results) {
     moments.reserve(all.size() + results.size());
-    // A class plays on few days: each stored date is read once.
-    QHash<QString, std::optional<qint64>> days;
+    // A result of the same date as the one before (most of them: a file is
+    // written in the order played) takes that one's day without reading it.
+    const QString* previous_date = nullptr;
+    std::optional<qint64> previous_day;
     for (const StoredResult& result : results) {
         const QString* date_text = text_in(result.date_stamp);
-        std::optional<qint64> day;
-        if (date_text != nullptr) {
-            auto found = days.constFind(*date_text);
-            if (found == days.cend()) found = days.insert(*date_text, day_of(result.date_stamp));
-            day = found.value();
+        if (date_text != nullptr && (previous_date == nullptr || *previous_date != *date_text)) {
+            previous_date = date_text;
+            previous_day = day_of(result.date_stamp);
         }
-        moments.append(moment_at(day, result.time_stamp));
+        moments.append(
+            moment_at(date_text != nullptr ? previous_day : std::nullopt, result.time_stamp));
     }
     if (all.isEmpty()) {
         all = std::move(results);
@@ -182,25 +186,33 @@ void ClassResults::add(QList<StoredResult> results) {
 
     QHash<QString, int> index_of;
     QList<Child> made;
+    int previous = -1;  // the child of the result before, whose name is in made
     for (int i = 0; i < all.size(); ++i) {
         const QString name = stored_text(all.at(i).name);
-        auto found = index_of.constFind(name);
-        if (found == index_of.cend()) {
-            found = index_of.insert(name, static_cast<int>(made.size()));
-            made.append(Child{});
-            made.last().name = name;
+        if (previous < 0 || made.at(previous).name != name) {
+            auto found = index_of.constFind(name);
+            if (found == index_of.cend()) {
+                found = index_of.insert(name, static_cast<int>(made.size()));
+                made.append(Child{});
+                made.last().name = name;
+            }
+            previous = found.value();
         }
-        made[found.value()].results.append(i);
+        made[previous].results.append(i);
     }
 
+    auto played_before = [this](int a, int b) {
+        const StoredResult& first = all.at(a);
+        const StoredResult& second = all.at(b);
+        return std::tie(moments.at(a), first.file, first.row_id) <
+               std::tie(moments.at(b), second.file, second.row_id);
+    };
     for (Child& child : made) {
-        // Oldest first; undated ones before every dated one, in file and row order.
-        std::stable_sort(child.results.begin(), child.results.end(), [this](int a, int b) {
-            const StoredResult& first = all.at(a);
-            const StoredResult& second = all.at(b);
-            return std::tie(moments.at(a), first.file, first.row_id) <
-                   std::tie(moments.at(b), second.file, second.row_id);
-        });
+        // Oldest first; undated ones before every dated one, in file and row
+        // order. One file's results mostly come in that order already.
+        if (!std::is_sorted(child.results.cbegin(), child.results.cend(), played_before)) {
+            std::stable_sort(child.results.begin(), child.results.end(), played_before);
+        }
         child.quizzes = static_cast<int>(child.results.size());
         const int latest = child.results.last();
         child.last_moment = moments.at(latest);
@@ -220,19 +232,46 @@ void ClassResults::add(QList<StoredResult> results) {
 
 QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
     struct Group {
-        DbValue level;
+        const DbValue* level;
+        const DbValue* difficulty;
         PlayFigures figures;
         QList<double> scores;  // oldest first
     };
-    std::map<std::tuple<std::tuple<int, double, QString>, int, QString>, Group> groups;
+    // Results group by level and difficulty as shown: a level stored as 2 and
+    // one stored as 2.0 are one group. A child plays a handful of groups, so
+    // a result first looks among them for the same stored values; only when
+    // none has them is its group looked up by how it shows.
+    using Key = std::tuple<std::tuple<int, double, QString>, int, QString>;
+    auto key_of = [](const DbValue& level, const QString& difficulty) {
+        return Key{level_key(level), difficulty_rank(difficulty), difficulty};
+    };
+    constexpr qsizetype most_searched = 32;
+    QList<Group> groups;
+    std::map<Key, qsizetype> group_of;
     for (int i : child.results) {
         const StoredResult& result = all.at(i);
-        const QString difficulty = stored_text(result.difficulty);
-        Group& group = groups[{level_key(result.level), difficulty_rank(difficulty), difficulty}];
-        group.figures.level = stored_text(result.level);
-        group.figures.difficulty = difficulty;
+        auto same = [&result](const Group& group) {
+            return *group.level == result.level && *group.difficulty == result.difficulty;
+        };
+        const auto searched = groups.cbegin() + std::min(groups.size(), most_searched);
+        qsizetype last = std::find_if(groups.cbegin(), searched, same) - groups.cbegin();
+        if (last == searched - groups.cbegin()) {
+            const QString difficulty = stored_text(result.difficulty);
+            const auto [found, made] =
+                group_of.try_emplace(key_of(result.level, difficulty), groups.size());
+            last = found->second;
+            if (made) {
+                Group group{&result.level, &result.difficulty, {}, {}};
+                group.figures.level = stored_text(result.level);
+                group.figures.difficulty = difficulty;
+                groups.append(std::move(group));
+            }
+        }
+        Group& group = groups[last];
         ++group.figures.quizzes;
-        if (stored_text(result.status).toUpper() == QLatin1String("SURRENDER")) {
+        const QString* status = text_in(result.status);
+        if (status != nullptr &&
+            status->compare(QLatin1String("SURRENDER"), Qt::CaseInsensitive) == 0) {
             ++group.figures.surrendered;
         }
         if (const std::optional<double> score = score_of(result.score)) {
@@ -240,8 +279,12 @@ QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
             if (!group.figures.best || *score > *group.figures.best) group.figures.best = score;
         }
     }
+    std::sort(groups.begin(), groups.end(), [&key_of](const Group& a, const Group& b) {
+        return key_of(*a.level, a.figures.difficulty) < key_of(*b.level, b.figures.difficulty);
+    });
     QList<PlayFigures> figures;
-    for (auto& [key, group] : groups) {
+    figures.reserve(groups.size());
+    for (Group& group : groups) {
         if (!group.scores.isEmpty()) {
             const qsizetype count = std::min<qsizetype>(5, group.scores.size());
             double sum = 0;
@@ -250,7 +293,7 @@ QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
             }
             group.figures.last_five_average = sum / static_cast<double>(count);
         }
-        figures.append(group.figures);
+        figures.append(std::move(group.figures));
     }
     return figures;
 }

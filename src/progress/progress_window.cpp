@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGraphicsLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
@@ -43,6 +44,8 @@ namespace {
 constexpr int busy_retry_ms = 1000;
 // Beyond this many points a line is drawn without a mark on each point.
 constexpr int most_marked_points = 150;
+// The width of a chart's lines, in pixels.
+constexpr double line_width = 2.5;
 
 const QString dash = QStringLiteral("-");
 const QColor grid_colour(QStringLiteral("#4A4A4A"));
@@ -486,32 +489,46 @@ void ProgressWindow::draw_chart(const Child& child) {
     score_axis->setRange(0, std::max(10.0, highest));
     score_axis->applyNiceNumbers();
 
-    // No line needs more than two points a pixel column of the chart; more
-    // draw the same pixels, only slower. Before the window is laid out, the
-    // screen's width stands for the chart's.
-    const QScreen* shown_on = chart_view->screen();
-    const int columns = chart_view->isVisible() || shown_on == nullptr ? chart_view->width()
-                                                                       : shown_on->size().width();
-    bool dense = false;
+    // Every line is added empty, and the legend with it, and the chart laid
+    // out once before any line gets its points: a line added with its points
+    // is placed again for each axis it is attached to and again each time
+    // the legend grows, and placing a line of thousands of points (its
+    // outline for the mouse included) costs as much as drawing it.
+    QList<QLineSeries*> series_of_lines;
     for (const ChartLine& line : lines) {
-        const QList<QPointF> points = thinned(line.points, first, last, columns);
-        // Smoothing the edges of lines that fill every column buys nothing
-        // one can see, and costs most of the drawing.
-        dense = dense || points.size() > columns;
         auto* series = new QLineSeries();
         series->setName(line.caption);
         QPen pen{level_colour(line.colour, line.level)};
-        pen.setWidthF(2.5);
+        pen.setWidthF(line_width);
         series->setPen(pen);
-        series->setPointsVisible(points.size() <= most_marked_points);
         series->setMarkerSize(6);
-        series->replace(points);
         chart->addSeries(series);
         series->attachAxis(time_axis);
         series->attachAxis(score_axis);
+        series_of_lines.append(series);
+    }
+    chart->legend()->setVisible(!lines.isEmpty());
+    chart->layout()->activate();
+
+    // A line is drawn with a pen `line_width` wide: no line needs more than
+    // two points for each pen's width of the plot, more draw the same
+    // pixels, only slower. Before the window is shown, the screen's width
+    // stands for the plot's.
+    const QScreen* shown_on = chart_view->screen();
+    const double plot_width = chart_view->isVisible() || shown_on == nullptr
+                                  ? chart->plotArea().width()
+                                  : shown_on->size().width();
+    const int columns = std::max(1, static_cast<int>(plot_width / line_width));
+    bool dense = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QList<QPointF> points = thinned(lines.at(i).points, first, last, columns);
+        // Smoothing the edges of lines that fill the plot buys nothing one
+        // can see, and costs most of the drawing.
+        dense = dense || points.size() > columns;
+        series_of_lines.at(i)->setPointsVisible(points.size() <= most_marked_points);
+        series_of_lines.at(i)->replace(points);
     }
     chart_view->setRenderHint(QPainter::Antialiasing, !dense);
-    chart->legend()->setVisible(!lines.isEmpty());
 }
 
 QString ProgressWindow::export_child(const QString& path) const {

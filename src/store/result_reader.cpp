@@ -7,8 +7,11 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -32,46 +35,100 @@ QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// A text is read by its byte length, so a NUL inside a stored name does not
-// end it there.
+// A text of the engine's own (a column's name, the file's encoding) as
+// UTF-8, whatever encoding the file keeps its texts in.
 QString text_at(sqlite3_stmt* statement, int column) {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column));
 }
 
 // The texts already read in one column, so that a name, date or difficulty
 // stored a thousand times is one shared string: converting and keeping each
-// copy apart cost more than the engine's whole read. A column of texts that
-// never repeat stops being remembered after a while.
+// copy apart cost more than the engine's whole read.
 class SharedTexts {
 public:
-    QString text_at(sqlite3_stmt* statement, int column) {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-        const int size = sqlite3_column_bytes(statement, column);
+    // A text is read by its byte length, so a NUL inside a stored name does
+    // not end it there. `as_stored` takes the bytes as the file holds them
+    // (a blob, or a text in a file kept in UTF-8), without the copy the
+    // engine makes to end a text with a NUL; else a text comes as UTF-8.
+    QString text_of(sqlite3_value* value, bool as_stored) {
+        const auto* bytes = as_stored ? static_cast<const char*>(sqlite3_value_blob(value))
+                                      : reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const int size = sqlite3_value_bytes(value);
+        const QByteArrayView stored(bytes, size);
+        // The row before often holds the same (a name, a date, "FINISHED").
+        if (has_last && stored == QByteArrayView(last_bytes)) return last_text;
+        if (misses_when_full > most_remembered) return QString::fromUtf8(bytes, size);
         const QByteArray key = QByteArray::fromRawData(bytes, size);
-        if (const auto found = seen.constFind(key); found != seen.cend()) return found.value();
+        if (const auto found = seen.constFind(key); found != seen.cend()) {
+            remember_last(found.key(), found.value());
+            return found.value();
+        }
         QString text = QString::fromUtf8(bytes, size);
-        if (seen.size() < most_remembered) seen.insert(QByteArray(bytes, size), text);
+        if (seen.size() < most_remembered) {
+            const auto kept = seen.insert(QByteArray(bytes, size), text);
+            remember_last(kept.key(), kept.value());
+        } else {
+            // A column of texts that hardly repeat (a date in a file of many
+            // years) is not looked up any more once it has missed this often.
+            ++misses_when_full;
+        }
         return text;
     }
 
 private:
+    void remember_last(const QByteArray& bytes, const QString& text) {
+        last_bytes = bytes;
+        last_text = text;
+        has_last = true;
+    }
+
     static constexpr qsizetype most_remembered = 4096;
     QHash<QByteArray, QString> seen;
+    qsizetype misses_when_full = 0;
+    QByteArray last_bytes;
+    QString last_text;
+    bool has_last = false;
 };
 
-DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts) {
-    switch (sqlite3_column_type(statement, column)) {
+// A column's value, read through the engine's value of the column rather
+// than column by column calls, each of which checks the statement, the row
+// and the column again: for a hundred thousand rows that was most of the
+// read. The value is only read here, on the connection's own thread.
+DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts, bool utf8) {
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            return qint64{sqlite3_column_int64(statement, column)};
+            return qint64{sqlite3_value_int64(value)};
         case SQLITE_FLOAT:
-            return sqlite3_column_double(statement, column);
+            return sqlite3_value_double(value);
         case SQLITE_TEXT:
+            return texts.text_of(value, utf8);
         case SQLITE_BLOB:
-            return texts.text_at(statement, column);
+            return texts.text_of(value, true);
         default:
             return std::monostate{};
     }
+}
+
+// Asks the system to back the whole-page part of a large buffer that is
+// about to be filled with huge pages. A hundred thousand results are tens of
+// megabytes written once, and taking them a small page at a time was a third
+// of all the time the read took. Only a hint: where huge pages are off, the
+// buffer is filled as before.
+void prefer_huge_pages(const void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+    const auto start = std::bit_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t end = (start + bytes) & ~(huge_page - 1);
+    if (end > first) {
+        madvise(std::bit_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
 }
 
 FileReading refusal(FileReading::Outcome outcome, const QString& sentence) {
@@ -205,24 +262,37 @@ FileReading read_results(const QString& path, int file_index) {
             Statement count(raw_count);
             if (sqlite3_step(count.get()) == SQLITE_ROW) {
                 reading.results.reserve(sqlite3_column_int64(count.get(), 0));
+                prefer_huge_pages(
+                    reading.results.constData(),
+                    sizeof(StoredResult) * static_cast<std::size_t>(reading.results.capacity()));
+            }
+        }
+    }
+    bool utf8 = true;
+    {
+        sqlite3_stmt* raw_encoding = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "PRAGMA encoding", -1, &raw_encoding, nullptr) ==
+            SQLITE_OK) {
+            Statement encoding(raw_encoding);
+            if (sqlite3_step(encoding.get()) == SQLITE_ROW) {
+                utf8 = text_at(encoding.get(), 0) == QLatin1String("UTF-8");
             }
         }
     }
     std::array<SharedTexts, result_columns.size()> texts;
     while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.get();
-        StoredResult result;
+        StoredResult& result = reading.results.emplace_back();
         result.row_id = sqlite3_column_int64(row, 0);
-        result.name = value_at(row, 1, texts[0]);
-        result.age = value_at(row, 2, texts[1]);
-        result.score = value_at(row, 3, texts[2]);
-        result.level = value_at(row, 4, texts[3]);
-        result.difficulty = value_at(row, 5, texts[4]);
-        result.time_stamp = value_at(row, 6, texts[5]);
-        result.date_stamp = value_at(row, 7, texts[6]);
-        result.status = value_at(row, 8, texts[7]);
+        result.name = value_at(row, 1, texts[0], utf8);
+        result.age = value_at(row, 2, texts[1], utf8);
+        result.score = value_at(row, 3, texts[2], utf8);
+        result.level = value_at(row, 4, texts[3], utf8);
+        result.difficulty = value_at(row, 5, texts[4], utf8);
+        result.time_stamp = value_at(row, 6, texts[5], utf8);
+        result.date_stamp = value_at(row, 7, texts[6], utf8);
+        result.status = value_at(row, 8, texts[7], utf8);
         result.file = file_index;
-        reading.results.append(std::move(result));
     }
     if (code != SQLITE_DONE) return engine_failure(file, db.get(), code);
     return reading;
