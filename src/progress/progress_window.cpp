@@ -522,9 +522,9 @@ void ProgressWindow::draw_chart(const Child& child) {
     bool dense = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QList<QPointF> points = thinned(lines.at(i).points, first, last, columns);
-        // Smoothing the edges of lines that fill the plot buys nothing one
-        // can see, and costs most of the drawing.
-        dense = dense || points.size() > columns;
+        // Smoothing the edges of lines so long they had to be thinned buys
+        // nothing one can see, and costs most of the drawing.
+        dense = dense || points.size() < lines.at(i).points.size();
         series_of_lines.at(i)->setPointsVisible(points.size() <= most_marked_points);
         series_of_lines.at(i)->replace(points);
     }
