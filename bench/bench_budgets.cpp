@@ -199,7 +199,6 @@ int launch_once(int argc, char* argv[], bool game, bool watch_after) {
     std::unique_ptr<OrbelleApp> app;
     if (game) {
         QGuiApplication::setDesktopFileName(app_id());
-        QApplication::setWindowIcon(app_icon());
         theme::apply(application);
     }
     QWidget window;
@@ -215,6 +214,7 @@ int launch_once(int argc, char* argv[], bool game, bool watch_after) {
         box->addWidget(new QLabel(QStringLiteral("Zelvaro")));
     }
     application.window = &window;
+    if (game) set_window_icon_after_first_frame(&window);
     window.show();
     return application.exec();
 }
