@@ -11,6 +11,9 @@
 //       "ready <cpu ms since main> <cpu ms since exec> <peak rss KiB>" and
 //       ends (see FirstFrame); with "watch", counts the paints of the next
 //       half second first.
+//   bench_budgets hold
+//       stays connected to the display until its standard input closes (see
+//       DisplayHold).
 //   bench_budgets shots FOLDER
 //       saves every screen at 1920x1080 as PNG pictures into FOLDER.
 //   bench_budgets compare BEFORE AFTER
@@ -50,6 +53,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -195,7 +199,6 @@ int launch_once(int argc, char* argv[], bool game, bool watch_after) {
     std::unique_ptr<OrbelleApp> app;
     if (game) {
         QGuiApplication::setDesktopFileName(app_id());
-        QApplication::setWindowIcon(app_icon());
         theme::apply(application);
     }
     QWidget window;
@@ -211,6 +214,7 @@ int launch_once(int argc, char* argv[], bool game, bool watch_after) {
         box->addWidget(new QLabel(QStringLiteral("Zelvaro")));
     }
     application.window = &window;
+    if (game) set_window_icon_after_first_frame(&window);
     window.show();
     return application.exec();
 }
@@ -221,6 +225,8 @@ struct Launch {
     double cpu_total_ms = -1;  // from exec() on: loading the libraries too
     double peak_mib = -1;
     int paints_after = -1;  // only when watched after the first frame
+    int status = -1;        // as wait4() gave it
+    std::string output;     // what the child printed
 };
 
 // Starts `program launch MODE` with fork and exec and times it from the fork:
@@ -264,9 +270,14 @@ Launch launch_and_wait(const QString& program, const QString& mode,
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
+    launch.status = status;
+    launch.output = text;
     double from_main = 0, total = 0;
     long peak = 0;
-    if (std::sscanf(text.c_str(), "ready %lf %lf %ld", &from_main, &total, &peak) != 3) return {};
+    if (std::sscanf(text.c_str(), "ready %lf %lf %ld", &from_main, &total, &peak) != 3) {
+        launch.wall_ms = -1;
+        return launch;
+    }
     launch.cpu_ms = from_main;
     launch.cpu_total_ms = rusage_cpu_ms(usage);
     launch.peak_mib = usage.ru_maxrss / 1024.0;
@@ -274,6 +285,49 @@ Launch launch_and_wait(const QString& program, const QString& mode,
     if (after != std::string::npos) launch.paints_after = std::atoi(text.c_str() + after + 6);
     return launch;
 }
+
+// An X server started alone (xvfb-run) resets itself each time its last
+// client disconnects, and while it resets a new client's connection is
+// refused. Launches that follow each other at once would then fail to start
+// now and then ("could not connect to display"), which a launch started by
+// hand, seconds after the last one, never meets. On a desktop other clients
+// (the window manager, the panel) are always connected; a process of our own
+// that holds a connection for the whole X11 half plays their part. It is idle
+// the whole time and ends when its standard input closes, so also when the
+// bench ends without cleaning up.
+int hold_display(int argc, char* argv[]) {
+    const QGuiApplication application(argc, argv);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [] {
+        char byte = 0;
+        if (read(STDIN_FILENO, &byte, 1) <= 0) QCoreApplication::quit();
+    });
+    std::printf("held\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+class DisplayHold {
+public:
+    DisplayHold(const QString& self, const QProcessEnvironment& environment) {
+        holder.setProcessEnvironment(environment);
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(self, {QStringLiteral("hold")});
+        if (!holder.waitForReadyRead(10000) || !holder.readLine().startsWith("held")) {
+            std::fprintf(stderr, "could not hold a connection to the display\n");
+            std::exit(1);
+        }
+    }
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+    ~DisplayHold() {
+        holder.closeWriteChannel();
+        if (!holder.waitForFinished(5000)) holder.kill();
+    }
+
+private:
+    QProcess holder;
+};
 
 // --- Screen switches, in one process ---
 
@@ -597,6 +651,9 @@ void run_platform(const QString& self, const QString& platform, int launches, in
         child_environment.push_back(entry.toStdString());
     }
 
+    std::unique_ptr<DisplayHold> hold;
+    if (platform == QLatin1String("xcb")) hold = std::make_unique<DisplayHold>(self, environment);
+
     // Each kind once more, watched after its first frame: a start-up that
     // paints again later would make the first frame's clock too kind.
     const Launch bare_watched =
@@ -616,7 +673,10 @@ void run_platform(const QString& self, const QString& platform, int launches, in
     for (const auto& runs : {bare, game, {bare_watched, game_watched}}) {
         for (const Launch& run : runs) {
             if (run.wall_ms < 0 || run.cpu_ms < 0) {
-                std::fprintf(stderr, "a launch never completed its first frame\n");
+                std::fprintf(stderr,
+                             "a launch never completed its first frame (wait status %d, "
+                             "printed \"%s\")\n",
+                             run.status, run.output.c_str());
                 std::exit(1);
             }
         }
@@ -691,6 +751,7 @@ int main(int argc, char* argv[]) {
         return launch_once(argc, argv, qstrcmp(argv[2], "game") == 0,
                            argc > 3 && qstrcmp(argv[3], "watch") == 0);
     }
+    if (argc > 1 && qstrcmp(argv[1], "hold") == 0) return hold_display(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "shots") == 0) {
         return save_shots(argc, argv, QString::fromLocal8Bit(argv[2]));
     }

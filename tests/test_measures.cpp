@@ -61,6 +61,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("caption with emoji") << u"🏆 LEADERBOARD 🏆"_s;
         QTest::newRow("leaderboard cell") << u"FINISHED"_s;
+        QTest::newRow("trailing spaces") << u"Name:   "_s;
+        QTest::newRow("right to left") << u"محمد علي"_s;
         QTest::newRow("empty") << QString();
     }
 
@@ -90,19 +92,28 @@ private slots:
         check_hints(*other);
     }
 
-    // The same text fitted into two widths: each answer is the one a fresh
-    // measurement gives, in either order.
+    // A text fitted into widths on both sides of its own, and at its own:
+    // each answer is the one a fresh measurement on the same widget gives, in
+    // any order, whether the text was drawn or measured before or not.
+    void fitted_per_width_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("emoji") << u"05 Mar 2026 📌 a date from an odd file"_s;
+        QTest::newRow("trailing spaces") << u"Mei Ling   "_s;
+        QTest::newRow("right to left") << u"محمد علي"_s;
+    }
     void fitted_per_width() {
+        QFETCH(QString, text);
+        QWidget widget;
         const QFont font = theme::font(Family::courier, 14, theme::typed);
-        const QFontMetrics metrics(font);
-        const QString text(u"05 Mar 2026 📌 a date from an odd file"_s);
-        for (int width : {400, 60, 400, 0, 60}) {
-            QCOMPARE(layout::fitted(text, font, width),
+        const QFontMetrics metrics(font, &widget);
+        const int own = metrics.horizontalAdvance(text);
+        for (int width : {400, 60, own, own - 1, own + 1, 400, 0, 60, own}) {
+            QCOMPARE(layout::fitted(text, font, width, widget),
                      metrics.elidedText(text, Qt::ElideRight, width));
         }
         const QFont larger = theme::font(Family::courier, 20, theme::typed);
-        QCOMPARE(layout::fitted(text, larger, 60),
-                 QFontMetrics(larger).elidedText(text, Qt::ElideRight, 60));
+        QCOMPARE(layout::fitted(text, larger, own, widget),
+                 QFontMetrics(larger, &widget).elidedText(text, Qt::ElideRight, own));
     }
 
     // A caption drawn by the game's style is the caption Fusion draws, pixel

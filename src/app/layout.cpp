@@ -2,6 +2,7 @@
 #include "app/layout.h"
 
 #include "app/remembered.h"
+#include "app/shaped_text.h"
 #include "lobby/outside_text.h"
 
 #include <QAbstractButton>
@@ -123,8 +124,29 @@ private:
             frameWidth(),  margin(),   indent(),          int(alignment()), int(textFormat()),
             logicalDpiY(), wordWrap(), buddy() != nullptr};
         return measured(look, [this] {
+            if (one_shaped_line()) {
+                // What QLabel computes for such a label, three times over:
+                // the bounds of its one line, plus its contents margins.
+                const QSize size = (line_size(text(), font(), *this) +
+                                    QSize(contentsMargins().left() + contentsMargins().right(),
+                                          contentsMargins().top() + contentsMargins().bottom()))
+                                       .expandedTo(minimumSize());
+                return Hints{size, size};
+            }
             return Hints{QLabel::sizeHint(), QLabel::minimumSizeHint()};
         });
+    }
+
+    // A label of plain text on one line, with nothing around the text but its
+    // contents margins, aligned at the left and top or centred: its hints are
+    // the size of its text's shaped line.
+    bool one_shaped_line() const {
+        const int flags = QStyle::visualAlignment(
+            text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+        return textFormat() == Qt::PlainText && !wordWrap() && frameWidth() == 0 && margin() == 0 &&
+               indent() <= 0 && shared_line(text()) &&
+               !(buddy() != nullptr && text().contains(u'&')) &&
+               (flags & (Qt::AlignRight | Qt::AlignBottom)) == 0;
     }
 };
 
@@ -325,16 +347,19 @@ QString measured_fit(const QString& text, const QFontMetrics& metrics, int width
 
 }  // namespace
 
-QString fitted(const QString& text, const QFont& font, int width) {
+QString fitted(const QString& text, const QFont& font, int width, const QPaintDevice& device) {
+    // Most texts fit whole, which the line shaped once for drawing them tells.
+    if (shared_line(text) && fits_whole(text, font, device, width)) return text;
     // The same cells and captions are fitted again on every screen, and a
     // button again at every resize: each answer is remembered, as for the
     // labels' size hints. Long texts, rare and costly to keep, are measured
     // each time.
     constexpr qsizetype longest_remembered = 200;
-    if (text.size() > longest_remembered) return measured_fit(text, QFontMetrics(font), width);
+    const QFontMetrics metrics(font, &device);
+    if (text.size() > longest_remembered) return measured_fit(text, metrics, width);
     static Remembered<TextKey, QString> answers(4096);
-    return answers({text, font, width},
-                   [&] { return measured_fit(text, QFontMetrics(font), width); });
+    return answers({text, QFont(font, &device), width},
+                   [&] { return measured_fit(text, metrics, width); });
 }
 
 QString tooltip_for(const QString& text) {
@@ -373,12 +398,13 @@ void FittedLabel::resizeEvent(QResizeEvent* event) {
 
 void FittedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) fit();
+    // Until its first resize event, the label has no width of its own to fit.
+    if (event->type() == QEvent::FontChange && !testAttribute(Qt::WA_PendingResizeEvent)) fit();
 }
 
 void FittedLabel::fit() {
     const QString line = one_line(whole);
-    const QString shown = fitted(line, font(), contentsRect().width());
+    const QString shown = fitted(line, font(), contentsRect().width(), *this);
     shortened = shown != line;
     if (shown != text()) setText(shown);
     describe(this, whole, shortened);
@@ -417,7 +443,11 @@ void FittedButton::resizeEvent(QResizeEvent* event) {
 
 void FittedButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit();
+    // Until its first resize event, the button has no width of its own to fit.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+        !testAttribute(Qt::WA_PendingResizeEvent)) {
+        fit();
+    }
 }
 
 void FittedButton::fit() {
@@ -425,7 +455,7 @@ void FittedButton::fit() {
     initStyleOption(&option);
     const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
     const QString line = one_line(whole);
-    const QString shown = fitted(line, font(), room);
+    const QString shown = fitted(line, font(), room, *this);
     const QString caption = literal_caption(shown);
     if (caption != text()) setText(caption);
     describe(this, whole, shown != line);

@@ -115,10 +115,10 @@ QLabel* label(const QString& text, const QFont& font, const QString& colour = th
 // name, say) show as their visible pictures instead of breaking the line.
 QString one_line(const QString& text);
 
-// `text` shortened with "…" at its end to fit `width` pixels; whole when it
-// fits. Cheap for any length: only the first few thousand characters are ever
-// measured.
-QString fitted(const QString& text, const QFont& font, int width);
+// `text` shortened with "…" at its end to fit `width` pixels on `device`;
+// whole when it fits. Cheap for any length: only the first few thousand
+// characters are ever measured.
+QString fitted(const QString& text, const QFont& font, int width, const QPaintDevice& device);
 
 // The whole of an outside text as a tooltip: escaped so it is never read as
 // markup, and cut to a length a tooltip can show.

@@ -11,7 +11,6 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(app_id());
-    QApplication::setWindowIcon(app_icon());
     theme::apply(application);
 
     QWidget window;
@@ -19,6 +18,7 @@ int main(int argc, char* argv[]) {
     if (!game) return 1;
     end_quietly_on_shutdown(game.get(), &window);
 
+    set_window_icon_after_first_frame(&window);
     window.show();
     return application.exec();
 }

@@ -1,66 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shaped_text_style.h"
 
-#include "app/remembered.h"
+#include "app/shaped_text.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
 
-// One line laid out as drawText lays it out: left to right, aligned left in a
-// line too wide to ever wrap, at the origin, its glyphs kept to draw again.
-struct ShapedLine {
-    ShapedLine(const QString& text, const QFont& font) : layout(text, font) {
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setAlignment(Qt::AlignLeft);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        // Unrounded, as drawText measures a line to place it.
-        height = line.ascent() + line.descent();
-        width = line.naturalTextWidth();
-        single = !layout.createLine().isValid();
-        layout.endLayout();
-    }
-    QTextLayout layout;
-    qreal height = 0;
-    qreal width = 0;
-    bool single = true;
-};
-
-// Shared with the memory, so it lives on while drawn even if the memory starts
-// afresh meanwhile.
-std::shared_ptr<const ShapedLine> shaped_line(const QString& text, const QFont& font, int dpi) {
-    // Enough for every caption and several screens of names; a file with many
-    // different names only starts the memory afresh.
-    static Remembered<TextKey, std::shared_ptr<const ShapedLine>> shaped(1024);
-    return shaped({text, font, dpi},
-                  [&] { return std::make_shared<const ShapedLine>(text, font); });
-}
-
-// What drawText would do more with than lay out one line: turn characters into
-// spaces or line breaks, or read length variants.
-bool one_plain_line(const QString& text) {
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t code = c.unicode();
-        return code == u'\n' || code == u'\r' || code == u'\t' || code == 0x9c || code == 0x2028 ||
-               code == 0x2029;
-    });
-}
-
 bool drawn_here(const QPainter& painter, int flags, bool enabled, const QString& text) {
-    // Long texts are rare and costly to keep.
-    constexpr qsizetype longest_remembered = 200;
     constexpr int elsewhere = Qt::TextWordWrap | Qt::TextWrapAnywhere |
                               Qt::TextJustificationForced | Qt::AlignJustify | Qt::AlignRight |
                               Qt::TextDontPrint | Qt::TextForceRightToLeft;
@@ -68,10 +20,9 @@ bool drawn_here(const QPainter& painter, int flags, bool enabled, const QString&
         (flags & Qt::TextForceLeftToRight) != 0 || painter.layoutDirection() == Qt::LeftToRight;
     const bool mnemonic = (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) != 0;
     const QFont& font = painter.font();
-    return enabled && left_to_right && (flags & elsewhere) == 0 && !text.isEmpty() &&
-           text.size() <= longest_remembered && !(mnemonic && text.contains(u'&')) &&
-           one_plain_line(text) && !font.underline() && !font.overline() && !font.strikeOut() &&
-           painter.device() != nullptr;
+    return enabled && left_to_right && (flags & elsewhere) == 0 && shared_line(text) &&
+           !(mnemonic && text.contains(u'&')) && !font.underline() && !font.overline() &&
+           !font.strikeOut() && painter.device() != nullptr;
 }
 
 // Draws the line where drawText draws it in `rect` with `flags`, clipped to
@@ -110,7 +61,7 @@ void ShapedTextStyle::drawItemText(QPainter* painter, const QRect& rect, int fla
         return;
     }
     const std::shared_ptr<const ShapedLine> shaped =
-        shaped_line(text, painter->font(), painter->device()->logicalDpiY());
+        shaped_line(text, painter->font(), *painter->device());
     if (!shaped->single) {
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, text_role);
         return;

@@ -3,6 +3,7 @@
 
 #include "app/layout.h"
 #include "app/remembered.h"
+#include "app/shaped_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -45,6 +46,10 @@ QSize label_hint(const QString& text, const QFont& font, const QMargins& margins
                  const QWidget* widget) {
     static Remembered<HintKey, QSize> measured(4096);
     return measured({text, font, margins, widget->logicalDpiY()}, [&] {
+        if (shared_line(text) && !text.isRightToLeft()) {
+            return line_size(text, font, *widget) +
+                   QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+        }
         const int flags =
             QStyle::visualAlignment(direction_of(text), Qt::AlignLeft | Qt::AlignVCenter) &
             ~(Qt::AlignVCenter | Qt::AlignHCenter);
@@ -151,7 +156,8 @@ BoardLine::Shown shown_within(const BoardLine::Cell& cell, const QFont& font, in
     shown.colour = cell.colour;
     shown.margins = cell.margins;
     const QString line = layout::one_line(cell.text);
-    shown.text = layout::fitted(line, font, room - cell.margins.left() - cell.margins.right());
+    shown.text =
+        layout::fitted(line, font, room - cell.margins.left() - cell.margins.right(), *widget);
     shown.shortened = shown.text != line;
     shown.hint = label_hint(shown.text, font, cell.margins, widget);
     return shown;
