@@ -113,9 +113,9 @@ DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts, bool u
 
 // Asks the system to back the whole-page part of a large buffer that is
 // about to be filled with huge pages. A hundred thousand results are tens of
-// megabytes written once, and taking them a small page at a time was a third
-// of all the time the read took. Only a hint: where huge pages are off, the
-// buffer is filled as before.
+// megabytes written once, and the system handing them out a small page at a
+// time cost about as much as the engine's whole read. Only a hint: where huge
+// pages are off, the buffer is filled as before.
 void prefer_huge_pages(const void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
