@@ -161,9 +161,8 @@ public:
     QSize sizeHint() const override {
         // What else a push button's hint depends on stays out of the key: a
         // button with any of it measures itself.
-        constexpr qsizetype longest_remembered = 200;
         if (!icon().isNull() || isDefault() || autoDefault() || isFlat() || menu() != nullptr ||
-            text().size() > longest_remembered) {
+            text().size() > longest_remembered_text) {
             return QPushButton::sizeHint();
         }
         ensurePolished();
@@ -352,11 +351,9 @@ QString fitted(const QString& text, const QFont& font, int width, const QPaintDe
     if (shared_line(text) && fits_whole(text, font, device, width)) return text;
     // The same cells and captions are fitted again on every screen, and a
     // button again at every resize: each answer is remembered, as for the
-    // labels' size hints. Long texts, rare and costly to keep, are measured
-    // each time.
-    constexpr qsizetype longest_remembered = 200;
+    // labels' size hints.
     const QFontMetrics metrics(font, &device);
-    if (text.size() > longest_remembered) return measured_fit(text, metrics, width);
+    if (text.size() > longest_remembered_text) return measured_fit(text, metrics, width);
     static Remembered<TextKey, QString> answers(4096);
     return answers({text, QFont(font, &device), width},
                    [&] { return measured_fit(text, metrics, width); });

@@ -28,6 +28,10 @@ private:
     QHash<Key, Answer> answers;
 };
 
+// Texts longer than this are rare and costly to keep: they are measured or
+// shaped each time they are asked for.
+inline constexpr qsizetype longest_remembered_text = 200;
+
 // A text in a font, and one number more (a width, a resolution).
 struct TextKey {
     QString text;

@@ -39,9 +39,7 @@ std::shared_ptr<const ShapedLine> shaped_line(const QString& text, const QFont& 
 }
 
 bool shared_line(const QString& text) {
-    // Long texts are rare and costly to keep.
-    constexpr qsizetype longest_shared = 200;
-    return !text.isEmpty() && text.size() <= longest_shared &&
+    return !text.isEmpty() && text.size() <= longest_remembered_text &&
            std::none_of(text.cbegin(), text.cend(), [](QChar c) {
                const char16_t code = c.unicode();
                return code == u'\n' || code == u'\r' || code == u'\t' || code == 0x9c ||

@@ -73,15 +73,7 @@ JournalState journal_state(SQLite::Database& db, const char* schema) {
 KeptResult kept_entry(SQLite::Statement& select) {
     KeptResult kept;
     kept.journal_id = select.getColumn(0).getInt64();
-    ScoreRecord& record = kept.record;
-    record.name = sql::text_of(select.getColumn(1));
-    record.age = sql::value_of(select.getColumn(2));
-    record.score = select.getColumn(3).getInt();
-    record.level = select.getColumn(4).getInt();
-    record.difficulty = sql::text_of(select.getColumn(5));
-    record.time_stamp = sql::text_of(select.getColumn(6));
-    record.date_stamp = sql::text_of(select.getColumn(7));
-    record.status = sql::text_of(select.getColumn(8));
+    kept.record = sql::record_at(select, 1);
     kept.refused = sql::text_of(select.getColumn(9));
     return kept;
 }

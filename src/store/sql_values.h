@@ -70,6 +70,21 @@ inline void bind_record(SQLite::Statement& statement, const ScoreRecord& record)
     statement.bind(8, utf8(record.status));
 }
 
+// A result's eight stored values from columns `first` to `first + 7` of the
+// row `select` stands on, in the order bind_record binds them.
+inline ScoreRecord record_at(SQLite::Statement& select, int first) {
+    ScoreRecord record;
+    record.name = text_of(select.getColumn(first));
+    record.age = value_of(select.getColumn(first + 1));
+    record.score = select.getColumn(first + 2).getInt();
+    record.level = select.getColumn(first + 3).getInt();
+    record.difficulty = text_of(select.getColumn(first + 4));
+    record.time_stamp = text_of(select.getColumn(first + 5));
+    record.date_stamp = text_of(select.getColumn(first + 6));
+    record.status = text_of(select.getColumn(first + 7));
+    return record;
+}
+
 // The primary result code of a failure, without its extended part.
 inline int primary(int extended_code) {
     return extended_code & 0xff;

@@ -162,18 +162,7 @@ inline QList<ScoreRecord> stored_results(const QString& path) {
                              "SELECT name, age, score, level, difficulty, time_stamp, date_stamp, "
                              "status FROM scoreboard ORDER BY id");
     QList<ScoreRecord> rows;
-    while (select.executeStep()) {
-        ScoreRecord row;
-        row.name = sql::text_of(select.getColumn(0));
-        row.age = sql::value_of(select.getColumn(1));
-        row.score = select.getColumn(2).getInt();
-        row.level = select.getColumn(3).getInt();
-        row.difficulty = sql::text_of(select.getColumn(4));
-        row.time_stamp = sql::text_of(select.getColumn(5));
-        row.date_stamp = sql::text_of(select.getColumn(6));
-        row.status = sql::text_of(select.getColumn(7));
-        rows << row;
-    }
+    while (select.executeStep()) rows << sql::record_at(select, 0);
     return rows;
 }
 
