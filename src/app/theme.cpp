@@ -126,6 +126,10 @@ QFont font(Family family, int points, int style) {
     if ((style & typed) != 0) {
         static const QString emoji = QStringLiteral("Noto Color Emoji");
         QStringList families = chain.families;
+        // Qt 6.4 keeps one font engine for every chain with the same first
+        // family and the same number of fall-backs, whatever they are, and
+        // the chain that asked first decides their order for all. The typed
+        // chain is one longer than the game's own, so it keeps its own order.
         families.insert(1, emoji);
         result.setFamilies(families);
     } else {
