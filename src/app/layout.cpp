@@ -168,7 +168,11 @@ public:
         ensurePolished();
         if (styled_from_outside(this)) return QPushButton::sizeHint();
         static Remembered<Look, QSize> measured(1024);
-        const Look look{text(), font(), styleSheet(), style(), logicalDpiY()};
+        // A style sheet gives each button a style object of its own, new with
+        // every button: the sheet in the key stands for it, over the style
+        // the button would have without it.
+        const QStyle* under = testAttribute(Qt::WA_SetStyle) ? style() : QApplication::style();
+        const Look look{text(), font(), styleSheet(), under, logicalDpiY()};
         return measured(look, [this] { return QPushButton::sizeHint(); });
     }
 
