@@ -15,7 +15,8 @@
 //       stays connected to the display until its standard input closes (see
 //       DisplayHold).
 //   bench_budgets shots FOLDER
-//       saves every screen at 1920x1080 as PNG pictures into FOLDER.
+//       saves every screen at 1920x1080 as PNG pictures into FOLDER, and the
+//       home screen at 640x400, where its scroll bars show.
 //   bench_budgets compare BEFORE AFTER
 //       compares the pictures of two such folders pixel by pixel.
 //   bench_budgets board
@@ -558,6 +559,9 @@ int save_shots(int argc, char* argv[], const QString& folder) {
     saved &= shoot(game.window, "results");
     game.app->show_profile_selection();
     saved &= shoot(game.window, "home_16");
+    // Too small for the screen: its scroll bars show.
+    game.window.resize(640, 400);
+    saved &= shoot(game.window, "home_16_small");
     return saved ? 0 : 1;
 }
 

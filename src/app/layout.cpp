@@ -522,8 +522,10 @@ QScrollArea* see_through(QWidget* content, bool sideways = true) {
     area->setWidget(content);
     content->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
-    area->verticalScrollBar()->setStyleSheet(theme::scroll_bar_style());
-    if (sideways) area->horizontalScrollBar()->setStyleSheet(theme::scroll_bar_style());
+    area->verticalScrollBar()->setStyleSheet(theme::scroll_bar_style(Qt::Vertical));
+    if (sideways) {
+        area->horizontalScrollBar()->setStyleSheet(theme::scroll_bar_style(Qt::Horizontal));
+    }
     return area;
 }
 

@@ -34,11 +34,16 @@ const QString input_sheet = QStringLiteral(
     " padding: 0px 6px; selection-background-color: %4; }"
     "QLineEdit:focus { border-color: %4; }");
 
-const QString scroll_bar_sheet = QStringLiteral(
+// One sheet per direction: a bar parses its sheet and goes through its rules
+// when it is polished, measured and painted, and the other direction's rules
+// never apply to it.
+const QString vertical_bar_sheet = QStringLiteral(
     "QScrollBar:vertical { background: transparent; width: 12px; margin: 0px; }"
     "QScrollBar::handle:vertical { background: #696969; border-radius: 6px; min-height: 20px; }"
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+
+const QString horizontal_bar_sheet = QStringLiteral(
     "QScrollBar:horizontal { background: transparent; height: 12px; margin: 0px; }"
     "QScrollBar::handle:horizontal { background: #696969; border-radius: 6px; min-width: 20px; }"
     "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
@@ -116,8 +121,8 @@ QString input_style() {
     return input_sheet.arg(input, text, input_border, button, QString::number(radius));
 }
 
-QString scroll_bar_style() {
-    return scroll_bar_sheet;
+QString scroll_bar_style(Qt::Orientation orientation) {
+    return orientation == Qt::Vertical ? vertical_bar_sheet : horizontal_bar_sheet;
 }
 
 QFont font(Family family, int points, int style) {

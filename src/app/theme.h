@@ -29,7 +29,7 @@ void apply(QApplication& application);
 // corners, hover colours, a focus ring).
 QString button_style(const QString& colour, const QString& hover, const QString& text_colour);
 QString input_style();
-QString scroll_bar_style();
+QString scroll_bar_style(Qt::Orientation orientation);
 
 enum class Family { impact, helvetica, courier };
 enum Style {
