@@ -12,10 +12,11 @@ class QPainter;
 // shaping (Qt keeps no glyph cache for emoji scaled from a bitmap font). The
 // captions of labels and buttons all pass through the style's drawItemText,
 // which here draws a plain line of text from the layout shaped once per
-// process that measuring it shares (see shaped_text.h), placed and clipped exactly where drawText
-// places and clips it, so the pixels are those drawText paints. Anything else (wrapping,
-// justifying, a right-aligned or right-to-left line, a mnemonic, a line break or tab, an underlined
-// or struck-out font, a disabled look) is drawn by Fusion itself.
+// process, which measuring it shares (see shaped_text.h), placed and clipped
+// exactly where drawText places and clips it, so the pixels are those
+// drawText paints. Anything else (wrapping, justifying, a right-aligned or
+// right-to-left line, a mnemonic, a line break or tab, an underlined or
+// struck-out font, a disabled look) is drawn by Fusion itself.
 class ShapedTextStyle : public QProxyStyle {
 public:
     explicit ShapedTextStyle(QStyle* base);
