@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
         });
     };
 
-    app.user_data = PlayerRecord{QStringLiteral("Bench"), 9, QStringLiteral("Darjah 3")};
+    app.user_data = PlayerRecord{QStringLiteral("Bench"), 9, QStringLiteral("Darjah 3"), {}};
     app.total_questions = questions;
     QTimer::singleShot(0, &window, [&] {
         built_at = quiz_started = clock.nsecsElapsed();

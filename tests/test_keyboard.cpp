@@ -113,7 +113,7 @@ class KeyboardTest : public QObject {
     }
 
     void start_quiz_as_ali(int level = 1) {
-        game->app->user_data = PlayerRecord{u"Ali"_s, 9, u"Darjah 3"_s};
+        game->app->user_data = PlayerRecord{u"Ali"_s, 9, u"Darjah 3"_s, {}};
         game->app->start_quiz(level, u"beginner"_s);
     }
 
@@ -192,7 +192,7 @@ private slots:
 
     void a_click_leaves_no_focus_behind() {
         show();
-        game->app->user_data = PlayerRecord{u"Ali"_s, 9, u"Darjah 3"_s};
+        game->app->user_data = PlayerRecord{u"Ali"_s, 9, u"Darjah 3"_s, {}};
         game->app->start_quiz(2, u"beginner"_s);
         QCOMPARE(focused(game->window), &game->window);
         auto* option = game->window.findChild<QPushButton*>(u"option"_s);

@@ -119,7 +119,7 @@ private slots:
         app = game->app.get();
         GameDatabase(game->database_path())
             .add_player(QStringLiteral("Aina"), 9, QStringLiteral("Darjah 3"));
-        app->user_data = PlayerRecord{QStringLiteral("Aina"), 9, QStringLiteral("Darjah 3")};
+        app->user_data = PlayerRecord{QStringLiteral("Aina"), 9, QStringLiteral("Darjah 3"), {}};
         game->window.show();
     }
     void cleanup() {

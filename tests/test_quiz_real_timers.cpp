@@ -29,7 +29,7 @@ private slots:
         auto game = start_game(&window, real_services(&window));
         QVERIFY(game);
         window.show();
-        game->user_data = PlayerRecord{QStringLiteral("Mei"), 10, QStringLiteral("Darjah 4")};
+        game->user_data = PlayerRecord{QStringLiteral("Mei"), 10, QStringLiteral("Darjah 4"), {}};
         game->start_quiz(1, QStringLiteral("beginner"));
         auto* timer = window.findChild<QLabel*>(QStringLiteral("ui_timer"));
         QVERIFY(timer);

@@ -108,6 +108,11 @@ void OrbelleApp::store_waiting(bool refused_too) {
 }
 
 void OrbelleApp::report_refusals(const QList<Refusal>& refusals) {
+    // A kept-scores file the game could not use is named once, in a box of
+    // its own: the data file is fine and took what it could.
+    if (const std::optional<QString> problem = unsaved.new_journal_problem()) {
+        services.error(error_title, *problem);
+    }
     if (refusals.isEmpty()) return;
     QStringList lines{
         refusals.size() == 1

@@ -72,7 +72,10 @@ public:
     void show_how_to_play();
     void open_web();
     void register_player();
-    void login_player(const QString& name, const DbValue& age, const QString& grade);
+    // `stored_name` is the name as the file holds it, for a profile read
+    // from there: the child's results are stored under those very bytes.
+    void login_player(const QString& name, const DbValue& age, const QString& grade,
+                      const StoredBytes& stored_name = {});
     void show_menu();
     // Shows `text` in a pop-up while the mouse is over `widget`, and also
     // while the keyboard focus is inside `focus_row` (the row `widget` heads).
@@ -141,6 +144,9 @@ private:
     // file refuses for good are named in a box, once. `refused_too` also
     // tries those again (at start-up).
     void store_waiting(bool refused_too = false);
+    // Tells a grown-up, in boxes, what the last store could not do: the
+    // results refused for good, and a kept-scores file it could not use
+    // (once per run and problem).
     void report_refusals(const QList<Refusal>& refusals);
     // What the child and a grown-up read when the file could not take a
     // result (`failure` says why), by where it is kept now.

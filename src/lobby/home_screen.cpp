@@ -224,7 +224,9 @@ void OrbelleApp::show_profile_selection() {
         choose->setObjectName(QStringLiteral("profile"));
         choose->setAccessibleName(profile.name + QStringLiteral(", ") + profile.grade);
         on_click(choose,
-                 [this, profile] { login_player(profile.name, profile.age, profile.grade); });
+                 [this, profile] {
+                     login_player(profile.name, profile.age, profile.grade, profile.stored_name);
+                 });
     }
     if (profiles.isEmpty()) {
         auto* none = list_column.add(

@@ -27,7 +27,8 @@ void OrbelleApp::register_player() {
     login_player(name, *age, grade);
 }
 
-void OrbelleApp::login_player(const QString& name, const DbValue& age, const QString& grade) {
-    user_data = PlayerRecord{name, age, grade};
+void OrbelleApp::login_player(const QString& name, const DbValue& age, const QString& grade,
+                              const StoredBytes& stored_name) {
+    user_data = PlayerRecord{name, age, grade, stored_name};
     show_menu();
 }

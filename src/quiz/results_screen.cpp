@@ -58,6 +58,7 @@ void OrbelleApp::show_final_results() {
     if (user_data) {
         record.name = user_data->name;
         record.age = user_data->age;
+        record.stored_name = user_data->stored_name;
     }
     record.score = score;
     record.level = active_level;
@@ -119,6 +120,9 @@ void OrbelleApp::show_final_results() {
     } catch (const StoreError& failure) {
         store_failure = kept_sentence(QString::fromStdString(failure.what()));
     }
+    // A kept-scores file the game could not use is named in the sentence
+    // itself, where the child reads that the score is not saved yet.
+    if (store_failure && !unsaved.in_memory().isEmpty()) unsaved.new_journal_problem();
     report_refusals(refusals);
     if (store_failure) services.error(error_title, *store_failure);
 }

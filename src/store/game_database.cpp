@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/game_database.h"
 
+#include "store/kept_journal.h"
 #include "store/sql_values.h"
 
 #include <QFileInfo>
@@ -40,9 +41,34 @@ const LateColumn late_columns[] = {
 
 // Opens (and, when missing, creates) the file. The connection closes when the
 // returned object goes out of scope.
+//
+// A commit is on disk once it returns, and stays there through a power cut:
+// EXTRA also syncs the folder once the rollback journal is deleted, without
+// which the journal could come back after the cut and undo the commit.
 SQLite::Database connect(const QString& file) {
-    return SQLite::Database(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                            busy_timeout_ms);
+    SQLite::Database db(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                        busy_timeout_ms);
+    db.exec("PRAGMA synchronous = EXTRA");
+    return db;
+}
+
+QString journal_mode(SQLite::Database& db, const char* schema) {
+    SQLite::Statement mode(db, std::string("PRAGMA ") + schema + ".journal_mode");
+    return mode.executeStep() ? text_of(mode.getColumn(0)).toLower() : QString();
+}
+
+// A file another program switched to write-ahead logging (a database viewer
+// or a backup tool can) goes back to the rollback journal: only with that
+// does a transaction over the data file and the kept results' journal commit
+// in both or in neither. While another connection holds the file that cannot
+// be done, and the file stays as it is.
+void back_to_rollback_journal(SQLite::Database& db) {
+    if (journal_mode(db, "main") != QLatin1String("wal")) return;
+    try {
+        db.exec("PRAGMA main.journal_mode = DELETE");
+    } catch (const SQLite::Exception&) {
+        // Busy: the store leaves the journal's entries waiting.
+    }
 }
 
 QStringList columns_of(SQLite::Database& db, const char* table) {
@@ -110,6 +136,7 @@ auto with_connection(const QString& file, const StoreHooks& hooks, Operation&& o
     try {
         SQLite::Database db = connect(file);
         if (hooks.on_connect) hooks.on_connect(db.getHandle());
+        back_to_rollback_journal(db);
         if (!first_preparation && !has_both_tables(db)) {
             prepare(file, db);
             if (hooks.on_prepared_again) hooks.on_prepared_again();
@@ -249,7 +276,7 @@ QList<Profile> GameDatabase::list_profiles() const {
         SQLite::Statement select(db, "SELECT name, age, grade FROM players ORDER BY name LIMIT 4");
         while (select.executeStep()) {
             profiles.append({text_of(select.getColumn(0)), value_of(select.getColumn(1)),
-                             text_of(select.getColumn(2))});
+                             text_of(select.getColumn(2)), sql::bytes_of(select.getColumn(0))});
         }
         return profiles;
     });
@@ -265,74 +292,169 @@ void GameDatabase::add_result(const ScoreRecord& record) const {
     });
 }
 
-QList<Refusal> GameDatabase::store_kept(const QString& journal, QList<KeptResult>& extra) const {
+namespace {
+
+// Where a result of one store comes from: the journal (its entry's id) or
+// the caller's list (its index there).
+struct Source {
+    bool journal = false;
+    qint64 key = 0;
+    friend bool operator==(const Source&, const Source&) = default;
+};
+
+// A refusal that took the whole transaction with it (a trigger's
+// RAISE(ROLLBACK)): the store starts again without that result.
+struct TransactionLost {
+    Source source;
+    QString reason;
+};
+
+// Attaches the journal as "kept", or answers why it cannot be used.
+std::optional<QString> attach_journal(SQLite::Database& db, const QString& journal) {
+    try {
+        SQLite::Statement attach(db, "ATTACH DATABASE ? AS kept");
+        attach.bind(1, utf8(journal));
+        attach.exec();
+    } catch (const SQLite::Exception& error) {
+        return QString::fromStdString(JournalUnusable(journal,
+                               QStringLiteral("it cannot be opened as a database (the engine "
+                                              "said: %1)")
+                                   .arg(QString::fromUtf8(error.what())),
+                               error.getExtendedErrorCode())
+            .what());
+    }
+    if (journal_mode(db, "kept") == QLatin1String("wal")) {
+        db.exec("DETACH DATABASE kept");
+        return QString::fromStdString(JournalUnusable(journal,
+                               QStringLiteral("another program switched it to write-ahead "
+                                              "logging, which the game does not use"),
+                               not_our_file)
+            .what());
+    }
+    db.exec("PRAGMA kept.synchronous = EXTRA");
+    return std::nullopt;
+}
+
+// Whether the row just inserted is in the scoreboard with the values bound:
+// a trigger may drop it without a word (RAISE(IGNORE)) or take it out again.
+bool row_is_there(SQLite::Database& db, const ScoreRecord& record) {
+    if (db.getChanges() != 1) return false;
+    SQLite::Statement check(db,
+                            "SELECT count(*) FROM main.scoreboard WHERE rowid = ?9 AND name IS ?1 "
+                            "AND age IS ?2 AND score IS ?3 AND level IS ?4 AND difficulty IS ?5 "
+                            "AND time_stamp IS ?6 AND date_stamp IS ?7 AND status IS ?8");
+    sql::bind_record(check, record);
+    check.bind(9, static_cast<int64_t>(db.getLastInsertRowid()));
+    return check.executeStep() && check.getColumn(0).getInt() == 1;
+}
+
+const char* const dropped_reason =
+    "the file took the score without an error but did not keep it: a rule in the file (a "
+    "trigger) drops or changes it";
+
+}  // namespace
+
+GameDatabase::Kept GameDatabase::store_kept(const QString& journal,
+                                            QList<KeptResult>& extra) const {
     return with_connection(file, hooks, [&](SQLite::Database& db) {
-        const bool attached = QFileInfo::exists(journal);
-        if (attached) {
-            SQLite::Statement attach(db, "ATTACH DATABASE ? AS kept");
-            attach.bind(1, utf8(journal));
-            attach.exec();
+        Kept outcome;
+        const QFileInfo journal_file(journal);
+        if (journal_file.exists() || journal_file.isSymLink()) {
+            if (!journal_file.isFile()) {
+                outcome.journal_problem = QString::fromStdString(
+                    JournalUnusable(journal,
+                                    journal_file.isDir()
+                                        ? QStringLiteral("it is a folder, not a file")
+                                        : QStringLiteral("it is not an ordinary file"),
+                                    SQLITE_CANTOPEN)
+                        .what());
+            } else {
+                outcome.journal_problem = attach_journal(db, journal);
+            }
         }
-        // One transaction over both files: the engine commits it in both or
-        // in neither, even when the game is killed half-way.
-        SQLite::Transaction transaction(db);
-        QList<KeptResult> waiting;
-        // A journal that is not the game's is left alone.
-        if (attached && journal_state(db, "kept") == JournalState::ours) {
-            SQLite::Statement select(
-                db, QString::fromLatin1(select_journal).arg(QStringLiteral("kept.")).toStdString());
-            while (select.executeStep()) waiting << kept_entry(select);
-        }
+        // Under write-ahead logging a transaction over two files is not one
+        // commit: the journal's entries wait for the rollback journal.
+        bool drain = journal_file.isFile() && !outcome.journal_problem &&
+                     journal_mode(db, "main") != QLatin1String("wal");
 
         SQLite::Statement insert(db,
                                  "INSERT INTO main.scoreboard (name, age, score, level, "
                                  "difficulty, time_stamp, date_stamp, status) VALUES "
                                  "(?,?,?,?,?,?,?,?)");
-        QList<Refusal> refusals;
-        // Each result on its own: one the file refuses is taken back alone.
-        auto store_one = [&](KeptResult& kept) {
-            db.exec("SAVEPOINT one_result");
+        // Refused in an earlier round of this store, with the reason.
+        QList<std::pair<Source, QString>> lost_before;
+        for (;;) {
+            QList<Refusal> refusals;
+            QList<KeptResult> waiting;
+            QList<KeptResult> after = extra;
             try {
-                insert.reset();
-                sql::bind_record(insert, kept.record);
-                insert.exec();
-                if (kept.journal_id != 0) {
-                    SQLite::Statement done(db, "DELETE FROM kept.kept WHERE id = ?");
-                    done.bind(1, static_cast<int64_t>(kept.journal_id));
-                    done.exec();
-                }
-                db.exec("RELEASE one_result");
-                return true;
-            } catch (const SQLite::Exception& error) {
-                // Anything but a refusal of this one result ends the whole
-                // attempt, and the transaction is rolled back.
-                if (!sql::refused_for_good(error.getExtendedErrorCode())) throw;
-                // A reset would report the refusal again, for the next result.
-                insert.tryReset();
-                db.exec("ROLLBACK TO one_result");
-                db.exec("RELEASE one_result");
-                if (kept.refused.isEmpty()) {
-                    kept.refused = QString::fromUtf8(error.what());
-                    refusals.append({kept.record, kept.refused});
-                    if (kept.journal_id != 0) {
-                        SQLite::Statement mark(db, "UPDATE kept.kept SET refused = ? WHERE id = ?");
-                        mark.bind(1, utf8(kept.refused));
-                        mark.bind(2, static_cast<int64_t>(kept.journal_id));
-                        mark.exec();
+                SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+                if (drain) waiting = checked_entries(db, QStringLiteral("kept"), journal, true);
+                // Each result on its own: one the file refuses is taken back
+                // alone.
+                auto store_one = [&](KeptResult& kept, Source source) {
+                    QString reason;
+                    for (const auto& [lost, why] : lost_before) {
+                        if (lost == source) reason = why;
                     }
+                    if (reason.isEmpty()) {
+                        db.exec("SAVEPOINT one_result");
+                        try {
+                            insert.reset();
+                            sql::bind_record(insert, kept.record);
+                            insert.exec();
+                            if (row_is_there(db, kept.record)) {
+                                if (source.journal) remove_entry(db, QStringLiteral("kept"),
+                                                                 kept.journal_id);
+                                db.exec("RELEASE one_result");
+                                return true;
+                            }
+                            reason = QString::fromLatin1(dropped_reason);
+                        } catch (const SQLite::Exception& error) {
+                            // Anything but a refusal of this one result ends
+                            // the whole attempt, and it is rolled back.
+                            if (!sql::refused_for_good(error.getExtendedErrorCode())) throw;
+                            // A reset would report the refusal again, for the
+                            // next result.
+                            insert.tryReset();
+                            if (sqlite3_get_autocommit(db.getHandle()) != 0) {
+                                throw TransactionLost{source, QString::fromUtf8(error.what())};
+                            }
+                            reason = QString::fromUtf8(error.what());
+                        }
+                        db.exec("ROLLBACK TO one_result");
+                        db.exec("RELEASE one_result");
+                    }
+                    if (kept.refused.isEmpty()) {
+                        kept.refused = reason;
+                        refusals.append({kept.record, kept.refused});
+                        if (source.journal) mark_refused(db, QStringLiteral("kept"), kept);
+                    }
+                    return false;
+                };
+                for (KeptResult& kept : waiting) store_one(kept, {true, kept.journal_id});
+                // What becomes of `extra` holds only once the transaction
+                // commits.
+                for (qsizetype index = 0; index < after.size(); ++index) {
+                    KeptResult& kept = after[index];
+                    if (!kept.stored) kept.stored = store_one(kept, {false, index});
                 }
-                return false;
+                transaction.commit();
+            } catch (const TransactionLost& lost) {
+                lost_before.append({lost.source, lost.reason});
+                continue;
+            } catch (const JournalUnusable& unusable) {
+                // Left exactly as it was (the transaction is rolled back);
+                // the new results go in without it.
+                outcome.journal_problem = QString::fromStdString(unusable.what());
+                db.exec("DETACH DATABASE kept");
+                drain = false;
+                continue;
             }
-        };
-        for (KeptResult& kept : waiting) store_one(kept);
-        // What becomes of `extra` holds only once the transaction commits.
-        QList<KeptResult> after = extra;
-        for (KeptResult& kept : after) {
-            if (!kept.stored) kept.stored = store_one(kept);
+            extra = after;
+            outcome.refusals = refusals;
+            return outcome;
         }
-        transaction.commit();
-        extra = after;
-        return refusals;
     });
 }
 

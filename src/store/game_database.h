@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,17 @@
 // leaderboard keeps each value in the kind it was stored as.
 using DbValue = std::variant<std::monostate, qint64, double, QString>;
 
+// A text exactly as the file holds it: every byte (a file another program
+// wrote may hold bytes that are not UTF-8) and whether it is a BLOB. Null for
+// a text the game made itself. A name read from the file goes back into it
+// so, and two names that differ only in such bytes never become one.
+struct StoredBytes {
+    QByteArray bytes;
+    bool blob = false;
+
+    bool held() const { return !bytes.isNull(); }
+};
+
 // A profile as stored. The age is carried in the kind the file holds it in
 // (a file another program wrote may hold a real number or a text there), so
 // the child's results store it exactly so.
@@ -21,6 +33,7 @@ struct Profile {
     QString name;
     DbValue age;
     QString grade;
+    StoredBytes stored_name;  // `name` as the file holds it
 };
 
 // One finished or surrendered quiz, as it is stored.
@@ -33,6 +46,7 @@ struct ScoreRecord {
     QString time_stamp;
     QString date_stamp;
     QString status;
+    StoredBytes stored_name;  // `name` as the file holds it, when read from there
 };
 
 // One leaderboard line, in the column order of the select.
@@ -133,17 +147,31 @@ public:
 
     void add_result(const ScoreRecord& record) const;
 
-    // Stores the results waiting in `journal` (when that file exists and is
-    // the game's), then `extra` in its order, each on its own, in one
-    // transaction over both files: a result leaves the journal exactly when it
-    // enters the data file, whatever stops the game in between.
+    // What one store_kept did besides storing.
+    struct Kept {
+        // Results refused for the first time, in order.
+        QList<Refusal> refusals;
+        // Why the journal could not be used (JournalUnusable's sentence); its
+        // entries were neither stored nor touched, the others went in.
+        std::optional<QString> journal_problem;
+    };
+
+    // Stores the results waiting in `journal` (when that file exists and
+    // passes its checks), then `extra` in its order, each on its own, in one
+    // transaction over both files: a result leaves the journal exactly when
+    // it enters the data file, whatever stops the game in between, even a
+    // power cut. A data file another program switched to write-ahead logging
+    // is returned to the rollback journal first; while that cannot be done,
+    // the journal's entries wait and only `extra` goes in.
     //
-    // A result the file refuses for good (a constraint or trigger another
-    // program added) stays where it was and never keeps the others out; those
-    // refused for the first time are answered, in order. Every other failure
-    // throws StoreError and changes neither file. Entries of `extra` that were
-    // stored are marked so.
-    QList<Refusal> store_kept(const QString& journal, QList<KeptResult>& extra) const;
+    // A result the file refuses in any way (a constraint, a trigger that
+    // aborts, fails, rolls back or silently ignores it, a row that is not
+    // there afterwards) stays where it was and never keeps the others out;
+    // those refused for the first time are answered, in order. A journal that
+    // fails its checks never stops `extra` from going in. Every other failure
+    // throws StoreError and changes neither file. Entries of `extra` that
+    // were stored are marked so.
+    Kept store_kept(const QString& journal, QList<KeptResult>& extra) const;
 
     // The 15 best results, highest score first.
     QList<LeaderboardRow> leaderboard() const;

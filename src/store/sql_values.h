@@ -43,6 +43,28 @@ inline DbValue value_of(const SQLite::Column& column) {
     }
 }
 
+// A column's bytes and kind, as the file holds them; null for no value.
+inline StoredBytes bytes_of(const SQLite::Column& column) {
+    if (column.isNull()) return {};
+    const auto* data = static_cast<const char*>(column.getBlob());
+    StoredBytes stored{QByteArray(data != nullptr ? data : "", column.getBytes()),
+                       column.getType() == SQLITE_BLOB};
+    return stored;
+}
+
+// Binds a name as the file held it when it came from there, else as UTF-8.
+inline void bind_name(SQLite::Statement& statement, int index, const QString& name,
+                      const StoredBytes& stored) {
+    if (!stored.held()) {
+        statement.bind(index, utf8(name));
+    } else if (stored.blob) {
+        statement.bind(index, stored.bytes.constData(), static_cast<int>(stored.bytes.size()));
+    } else {
+        statement.bind(index, std::string(stored.bytes.constData(),
+                                          static_cast<std::size_t>(stored.bytes.size())));
+    }
+}
+
 // Binds `value` in the kind it holds.
 inline void bind_value(SQLite::Statement& statement, int index, const DbValue& value) {
     if (const auto* number = std::get_if<qint64>(&value)) {
@@ -60,7 +82,7 @@ inline void bind_value(SQLite::Statement& statement, int index, const DbValue& v
 // of the scoreboard's columns: name, age, score, level, difficulty, time,
 // date, status.
 inline void bind_record(SQLite::Statement& statement, const ScoreRecord& record) {
-    statement.bind(1, utf8(record.name));
+    bind_name(statement, 1, record.name, record.stored_name);
     bind_value(statement, 2, record.age);
     statement.bind(3, record.score);
     statement.bind(4, record.level);
@@ -75,6 +97,7 @@ inline void bind_record(SQLite::Statement& statement, const ScoreRecord& record)
 inline ScoreRecord record_at(SQLite::Statement& select, int first) {
     ScoreRecord record;
     record.name = text_of(select.getColumn(first));
+    record.stored_name = bytes_of(select.getColumn(first));
     record.age = value_of(select.getColumn(first + 1));
     record.score = select.getColumn(first + 2).getInt();
     record.level = select.getColumn(first + 3).getInt();
@@ -119,16 +142,3 @@ inline bool refused_for_good(int extended_code) {
 }
 
 }  // namespace sql
-
-// --- The journal's table, shared by the store's files ---
-
-enum class JournalState { empty, ours, foreign };
-extern const char* const create_journal;
-// Every entry, oldest first; "%1" is the schema's prefix ("kept." when the
-// journal is attached to a data file's connection, else empty).
-extern const char* const select_journal;
-// Whether the database `schema` of `db` is empty, the game's journal, or
-// something else.
-JournalState journal_state(SQLite::Database& db, const char* schema);
-// The entry at the current row of a select_journal statement.
-KeptResult kept_entry(SQLite::Statement& select);

@@ -10,6 +10,12 @@
 
 UnsavedResults::UnsavedResults(QString journal) : journal_path(std::move(journal)) {}
 
+std::optional<QString> UnsavedResults::new_journal_problem() {
+    if (!problem || problem == told) return std::nullopt;
+    told = problem;
+    return problem;
+}
+
 QList<ScoreRecord> UnsavedResults::in_memory() const {
     QList<ScoreRecord> records;
     for (const KeptResult& kept : memory) {
@@ -23,6 +29,10 @@ void UnsavedResults::keep_memory_on_disk() {
     while (!memory.isEmpty()) {
         try {
             journal_add(journal_path, memory.first().record, memory.first().refused);
+        } catch (const JournalUnusable& unusable) {
+            journal_fault = QString::fromStdString(unusable.what());
+            problem = journal_fault;
+            return;
         } catch (const StoreError& failure) {
             journal_fault = QString::fromStdString(failure.what());
             return;
@@ -38,15 +48,19 @@ void UnsavedResults::count_on_disk() {
         const QList<KeptResult> entries = journal_entries(journal_path);
         on_disk = std::count_if(entries.cbegin(), entries.cend(),
                                 [](const KeptResult& kept) { return kept.refused.isEmpty(); });
+    } catch (const JournalUnusable& unusable) {
+        // What it holds is nothing the game can count on.
+        on_disk = 0;
+        problem = QString::fromStdString(unusable.what());
     } catch (const StoreError&) {
         // Unreadable now: the counts stay as the last attempt left them.
     }
 }
 
 QList<Refusal> UnsavedResults::drain(const GameDatabase& database) {
-    QList<Refusal> refusals;
+    GameDatabase::Kept kept;
     try {
-        refusals = database.store_kept(journal_path, memory);
+        kept = database.store_kept(journal_path, memory);
     } catch (const StoreError&) {
         // The file cannot take them now: they wait, on disk if the journal
         // takes them.
@@ -56,10 +70,11 @@ QList<Refusal> UnsavedResults::drain(const GameDatabase& database) {
     }
     // Stored ones leave memory; one refused is kept in the journal, where a
     // grown-up can find it, and tried again at the next start.
-    memory.removeIf([](const KeptResult& kept) { return kept.stored; });
+    memory.removeIf([](const KeptResult& result) { return result.stored; });
+    problem = kept.journal_problem;
     keep_memory_on_disk();
     count_on_disk();
-    return refusals;
+    return kept.refusals;
 }
 
 QList<Refusal> UnsavedResults::store(const GameDatabase& database, const ScoreRecord& record) {

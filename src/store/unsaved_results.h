@@ -43,6 +43,10 @@ public:
     // Why the journal could not take the last result kept in memory.
     const std::optional<QString>& journal_failure() const { return journal_fault; }
     const QString& journal() const { return journal_path; }
+    // The journal's sentence (JournalUnusable) when the last attempt found it
+    // unusable and no earlier call told this same sentence; then nothing
+    // until it changes.
+    std::optional<QString> new_journal_problem();
 
 private:
     // Moves results from memory into the journal, while it takes them.
@@ -57,4 +61,6 @@ private:
     QList<KeptResult> memory;
     qsizetype on_disk = 0;
     std::optional<QString> journal_fault;
+    std::optional<QString> problem;
+    std::optional<QString> told;
 };

@@ -21,5 +21,6 @@ inline ScoreRecord a_result(const QString& name, int score, int level = 2,
             difficulty,
             QStringLiteral("09:05"),
             QStringLiteral("05 Mar 2026"),
-            status};
+            status,
+            {}};
 }
