@@ -331,7 +331,6 @@ std::optional<QString> attach_journal(SQLite::Database& db, const QString& journ
                                not_our_file)
             .what());
     }
-    db.exec("PRAGMA kept.synchronous = EXTRA");
     return std::nullopt;
 }
 
