@@ -20,6 +20,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -59,6 +60,20 @@ int run_game(int argc, char** argv, const QString& folder) {
     QObject::connect(&commands, &QSocketNotifier::activated, &window, [&] {
         char line[64] = {};
         if (::read(STDIN_FILENO, line, sizeof line - 1) <= 0) return;
+        if (qstrncmp(line, "signals", 7) == 0) {
+            // Far more signals than the socket holds bytes: the handler must
+            // neither block nor leave errno changed.
+            for (int sent = 1; sent <= 5000; ++sent) {
+                errno = EDOM;
+                std::raise(SIGHUP);
+                if (errno != EDOM) {
+                    say(QStringLiteral("errno changed at signal %1").arg(sent));
+                    return;
+                }
+            }
+            say(QStringLiteral("errno kept"));
+            return;
+        }
         game->login_player(QStringLiteral("Ali"), qint64{9}, QStringLiteral("Darjah 3"));
         window.findChild<QPushButton*>(QStringLiteral("level2_beginner"))->click();
         window.findChild<QPushButton*>(QStringLiteral("surrender"))->click();
@@ -108,6 +123,20 @@ class ShutdownTest : public QObject {
     }
 
 private slots:
+    // Signals in a burst: the game neither hangs in its handler nor changes
+    // the errno of the code it interrupted, and ends once, as SIGHUP ends a
+    // program.
+    void a_burst_of_signals() {
+        auto game = start();
+        QVERIFY(game);
+        game->process.write("signals\n");
+        QVERIFY(game->said(u"errno"_s));
+        QVERIFY2(game->heard.contains(u"errno kept"_s), qPrintable(game->heard));
+        QVERIFY(game->process.waitForFinished(20000));
+        QCOMPARE(game->process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game->process.exitCode(), 128 + SIGHUP);
+    }
+
     // A quiz ends while another program holds the file; then the game is
     // killed, or told to stop, before the file is free. The next start
     // stores the result, once.
@@ -142,9 +171,10 @@ private slots:
         if (signal == SIGKILL) {
             QCOMPARE(game->process.exitStatus(), QProcess::CrashExit);
         } else {
-            // Ended as closing the window does, with no box in the way.
+            // Ended as closing the window does, with no box in the way,
+            // and with the status a shell expects after that signal.
             QCOMPARE(game->process.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(game->process.exitCode(), 0);
+            QCOMPARE(game->process.exitCode(), 128 + signal);
             game->heard += QString::fromUtf8(game->process.readAll());
             QCOMPARE(game->heard.count(u"box:"_s), boxes_before);
         }
@@ -157,7 +187,7 @@ private slots:
             QCOMPARE(stored(), 1);
             next->stop(SIGTERM);
             QVERIFY(next->process.waitForFinished(20000));
-            QCOMPARE(next->process.exitCode(), 0);
+            QCOMPARE(next->process.exitCode(), 128 + SIGTERM);
         }
         QCOMPARE(stored(), 1);
         QVERIFY(journal_entries(journal_beside(path())).isEmpty());
