@@ -8,6 +8,7 @@
 #include "support/full_disk.h"
 #include "support/killing_disk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +18,10 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -554,6 +559,260 @@ private slots:
         UnsavedResults(journal).store_waiting(GameDatabase(path), true);
         QCOMPARE(stored_names(path), QStringList({u"P0"_s, u"P1"_s, u"P2"_s}));
         QVERIFY(journal_entries(journal).isEmpty());
+    }
+
+    // A journal the game cannot use (damaged, cut short, a folder, another
+    // version, another program's, an entry changed behind its checksum)
+    // never stops a new result from going into the data file, adds no row it
+    // did not read whole, stays byte for byte as it was, and is named in a
+    // sentence of its own, once; the data file is never blamed for it.
+    void an_unusable_journal_never_stops_storing_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("garbage bytes") << "garbage" << "damaged or is no database";
+        QTest::newRow("cut short") << "truncated" << "damaged";
+        QTest::newRow("a folder") << "folder" << "it is a folder";
+        QTest::newRow("another version") << "version" << "another version of the game";
+        QTest::newRow("another program's") << "foreign" << "tables of another program";
+        QTest::newRow("changed entry") << "changed" << "does not match its checksum";
+        QTest::newRow("blank entry") << "blank" << "values the game never writes";
+    }
+    void an_unusable_journal_never_stops_storing() {
+        QFETCH(QString, damage);
+        QFETCH(QString, words);
+        const GameDatabase database(path);
+        database.init_database();
+        const QString journal = journal_beside(path);
+        QFile::remove(journal);
+        QDir(journal).removeRecursively();
+        if (damage == u"folder"_s) {
+            QVERIFY(QDir().mkpath(journal));
+        } else if (damage == u"garbage"_s) {
+            QFile file(journal);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\x5a'));
+        } else {
+            for (int i = 0; i < 5; ++i) journal_add(journal, a_result(u"K%1"_s.arg(i), 5));
+            if (damage == u"truncated"_s) {
+                QFile file(journal);
+                QVERIFY(file.resize(file.size() * 2 / 3));
+            } else {
+                SQLite::Database db(journal.toStdString(), SQLite::OPEN_READWRITE);
+                if (damage == u"version"_s) db.exec("PRAGMA user_version = 3");
+                if (damage == u"foreign"_s) db.exec("CREATE TABLE notes (text)");
+                if (damage == u"changed"_s) db.exec("UPDATE kept SET score = 500 WHERE id = 2");
+                if (damage == u"blank"_s) {
+                    db.exec("ALTER TABLE kept RENAME TO old");
+                    db.exec("PRAGMA user_version = 0");
+                    db.exec(
+                        "CREATE TABLE kept (id INTEGER PRIMARY KEY, name, age, score, level, "
+                        "difficulty, time_stamp, date_stamp, status, refused)");
+                    db.exec("INSERT INTO kept (id) VALUES (0)");
+                    db.exec("DROP TABLE old");
+                }
+            }
+        }
+        const QByteArray before = bytes_of(journal);
+
+        UnsavedResults unsaved(journal);
+        QVERIFY(unsaved.store_waiting(database, true).isEmpty());
+        unsaved.store(database, a_result(u"New"_s, 9));
+        UnsavedResults(journal).store_waiting(database, true);
+        QCOMPARE(stored_names(path), QStringList{u"New"_s});
+        {
+            SQLite::Database db(path.toStdString());
+            QCOMPARE(db.execAndGet("SELECT count(*) FROM scoreboard").getInt(), 1);
+        }
+        QCOMPARE(bytes_of(journal), before);
+        QVERIFY(unsaved.empty());
+
+        const std::optional<QString> told = unsaved.new_journal_problem();
+        QVERIFY(told);
+        QVERIFY2(told->contains(u'"' + journal + u'"'), qPrintable(*told));
+        QVERIFY2(told->contains(words), qPrintable(*told));
+        QVERIFY2(told->contains(u"may still be inside it"_s), qPrintable(*told));
+        QVERIFY2(told->contains(u"has not changed or deleted anything"_s), qPrintable(*told));
+        QVERIFY2(!told->contains(u'"' + path + u'"'), qPrintable(*told));
+        QVERIFY(!unsaved.new_journal_problem());  // once
+
+        // Kept while the data file is busy: the result cannot go into this
+        // journal, so it waits in memory, and the child is not told "safe".
+        SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
+        holder.exec("BEGIN EXCLUSIVE");
+        QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result(u"Later"_s, 4)));
+        QCOMPARE(unsaved.in_memory().size(), 1);
+        QCOMPARE(bytes_of(journal), before);
+    }
+
+    // A journal of the first version (no version, no checksums) is read,
+    // drained and, by the first result kept in it, brought to this version.
+    void a_first_version_journal_is_drained_and_upgraded() {
+        const GameDatabase database(path);
+        database.init_database();
+        const QString journal = journal_beside(path);
+        {
+            SQLite::Database db(journal.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(
+                "CREATE TABLE kept (id INTEGER PRIMARY KEY, name, age, score, level, difficulty, "
+                "time_stamp, date_stamp, status, refused)");
+            db.exec(
+                "INSERT INTO kept (name, age, score, level, difficulty, time_stamp, date_stamp, "
+                "status) VALUES ('Old', 9, 5, 2, 'advance', '09:05', '05 Mar 2026', 'FINISHED')");
+        }
+        journal_add(journal, a_result(u"Kept"_s, 6));
+        {
+            SQLite::Database db(journal.toStdString());
+            QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), journal_version);
+        }
+        QCOMPARE(journal_entries(journal).size(), 2);
+        UnsavedResults(journal).store_waiting(database, true);
+        QCOMPARE(stored_names(path), QStringList({u"Old"_s, u"Kept"_s}));
+        QVERIFY(journal_entries(journal).isEmpty());
+    }
+
+    // A store the file refuses in any way is that result's alone: the others
+    // go in, it stays kept and is named once, and nothing is called stored
+    // that is not in the file.
+    void every_refusal_is_one_results_alone_data() {
+        QTest::addColumn<QString>("trigger");
+        const QString refuse = u"CREATE TRIGGER no_bad %1 ON scoreboard WHEN NEW.name = 'Bad' "_s;
+        QTest::newRow("abort") << refuse.arg(u"BEFORE INSERT"_s) +
+                                      u"BEGIN SELECT RAISE(ABORT, 'no'); END"_s;
+        QTest::newRow("fail") << refuse.arg(u"BEFORE INSERT"_s) +
+                                     u"BEGIN SELECT RAISE(FAIL, 'no'); END"_s;
+        QTest::newRow("rollback") << refuse.arg(u"BEFORE INSERT"_s) +
+                                         u"BEGIN SELECT RAISE(ROLLBACK, 'no'); END"_s;
+        QTest::newRow("ignore") << refuse.arg(u"BEFORE INSERT"_s) +
+                                       u"BEGIN SELECT RAISE(IGNORE); END"_s;
+        QTest::newRow("taken out again")
+            << refuse.arg(u"AFTER INSERT"_s) +
+                   u"BEGIN DELETE FROM scoreboard WHERE rowid = NEW.rowid; END"_s;
+        QTest::newRow("check") << u"CREATE TRIGGER no_bad BEFORE INSERT ON scoreboard WHEN "
+                                  u"NEW.name = 'Bad' BEGIN SELECT RAISE(ABORT, 'check'); END"_s;
+    }
+    void every_refusal_is_one_results_alone() {
+        QFETCH(QString, trigger);
+        const GameDatabase database(path);
+        database.init_database();
+        const QString journal = journal_beside(path);
+        QFile::remove(journal);
+        for (const QString& name : {u"A"_s, u"Bad"_s, u"C"_s}) {
+            journal_add(journal, a_result(name, 5));
+        }
+        SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE).exec(trigger.toStdString());
+
+        UnsavedResults unsaved(journal);
+        const QList<Refusal> refused = unsaved.store(database, a_result(u"D"_s, 7));
+        QCOMPARE(stored_names(path), QStringList({u"A"_s, u"C"_s, u"D"_s}));
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().record.name, u"Bad"_s);
+        QVERIFY(!refused.first().reason.isEmpty());
+        const QList<KeptResult> left = journal_entries(journal);
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().record.name, u"Bad"_s);
+        QVERIFY(!left.first().refused.isEmpty());
+
+        // A new result that the file refuses is kept too, and "safe" is not
+        // what the caller hears: store() answers it as refused.
+        const QList<Refusal> again = unsaved.store(database, a_result(u"Bad"_s, 8));
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(again.first().record.score, 8);
+        QCOMPARE(journal_entries(journal).size(), 2);
+        QVERIFY(UnsavedResults(journal).store_waiting(database, true).isEmpty());  // named once
+        QCOMPARE(stored_names(path), QStringList({u"A"_s, u"C"_s, u"D"_s}));
+    }
+
+    // Names as the file holds them, bytes that are not UTF-8 and BLOBs
+    // included, go into results exactly so, through the journal too: two
+    // players never become one.
+    void stored_names_go_back_byte_for_byte() {
+        const GameDatabase database(path);
+        database.init_database();
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("INSERT INTO players (name, age, grade) VALUES (CAST(x'44c328ff' AS TEXT), 9, "
+                    "'Darjah 3'), (CAST(x'44c328fe' AS TEXT), 9, 'Darjah 3'), (x'426c6f62', 9, "
+                    "'Darjah 3')");
+        }
+        const QString journal = journal_beside(path);
+        UnsavedResults unsaved(journal);
+        const QList<Profile> profiles = database.list_profiles();
+        QCOMPARE(profiles.size(), 3);
+        {
+            // The first through the journal, while the file is busy.
+            SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
+            holder.exec("BEGIN EXCLUSIVE");
+            ScoreRecord record = a_result(profiles[0].name, 1);
+            record.stored_name = profiles[0].stored_name;
+            QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, record));
+            QVERIFY(unsaved.in_memory().isEmpty());
+        }
+        for (const Profile& profile : profiles.mid(1)) {
+            ScoreRecord record = a_result(profile.name, 2);
+            record.stored_name = profile.stored_name;
+            unsaved.store(database, record);
+        }
+        SQLite::Database db(path.toStdString());
+        SQLite::Statement rows(db, "SELECT hex(name), typeof(name) FROM scoreboard ORDER BY id");
+        QStringList got;
+        while (rows.executeStep()) {
+            got << QString::fromUtf8(rows.getColumn(0).getText()) + u' ' +
+                       QString::fromUtf8(rows.getColumn(1).getText());
+        }
+        QCOMPARE(got, QStringList({u"44C328FE text"_s, u"44C328FF text"_s, u"426C6F62 blob"_s}));
+    }
+
+    // Another program switched the data file to write-ahead logging: the
+    // game brings it back to the rollback journal, leaving no log beside it;
+    // while another connection holds it in that mode, new results still go
+    // in and the journal's wait.
+    void a_data_file_in_wal_mode() {
+        const GameDatabase database(path);
+        database.init_database();
+        const QString journal = journal_beside(path);
+        QFile::remove(journal);
+        journal_add(journal, a_result(u"Kept"_s, 3));
+        {
+            std::optional<SQLite::Database> other;
+            other.emplace(path.toStdString(), SQLite::OPEN_READWRITE);
+            other->exec("PRAGMA journal_mode = WAL");
+            other->exec("BEGIN");
+            QVERIFY(other->execAndGet("SELECT count(*) FROM scoreboard").getInt() == 0);
+            UnsavedResults unsaved(journal);
+            unsaved.store(database, a_result(u"New"_s, 4));
+            QCOMPARE(journal_entries(journal).size(), 1);
+            other->exec("COMMIT");
+        }
+        QCOMPARE(stored_names(path), QStringList{u"New"_s});
+        UnsavedResults(journal).store_waiting(database, true);
+        QCOMPARE(stored_names(path), QStringList({u"New"_s, u"Kept"_s}));
+        SQLite::Database db(path.toStdString());
+        QCOMPARE(QString::fromUtf8(db.execAndGet("PRAGMA journal_mode").getText()), u"delete"_s);
+        QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
+        QVERIFY(!QFileInfo::exists(path + u"-shm"_s));
+    }
+
+    // Two games keeping a result in the same journal at once both reach the
+    // disk: each takes the journal's write lock before it reads.
+    void two_games_keep_at_once() {
+        const QString journal = journal_beside(path);
+        QFile::remove(journal);
+        journal_add(journal, a_result(u"First"_s, 1));
+        SQLite::Database other(journal.toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        other.exec("UPDATE kept SET refused = refused");
+        std::thread later([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other.exec("COMMIT");
+        });
+        try {
+            journal_add(journal, a_result(u"Second"_s, 2));
+        } catch (const StoreError& error) {
+            later.join();
+            QFAIL(error.what());
+        }
+        later.join();
+        QCOMPARE(journal_entries(journal).size(), 2);
     }
 };
 
