@@ -275,8 +275,9 @@ QList<Profile> GameDatabase::list_profiles() const {
         QList<Profile> profiles;
         SQLite::Statement select(db, "SELECT name, age, grade FROM players ORDER BY name LIMIT 4");
         while (select.executeStep()) {
+            const StoredBytes stored = sql::bytes_of(select.getColumn(0));
             profiles.append({text_of(select.getColumn(0)), value_of(select.getColumn(1)),
-                             text_of(select.getColumn(2)), sql::bytes_of(select.getColumn(0))});
+                             text_of(select.getColumn(2)), stored});
         }
         return profiles;
     });

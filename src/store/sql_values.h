@@ -43,7 +43,8 @@ inline DbValue value_of(const SQLite::Column& column) {
     }
 }
 
-// A column's bytes and kind, as the file holds them; null for no value.
+// A column's bytes and kind, as the file holds them; null for no value. Read
+// it before the column's text: the engine turns a BLOB read as text into one.
 inline StoredBytes bytes_of(const SQLite::Column& column) {
     if (column.isNull()) return {};
     const auto* data = static_cast<const char*>(column.getBlob());
@@ -96,8 +97,9 @@ inline void bind_record(SQLite::Statement& statement, const ScoreRecord& record)
 // row `select` stands on, in the order bind_record binds them.
 inline ScoreRecord record_at(SQLite::Statement& select, int first) {
     ScoreRecord record;
-    record.name = text_of(select.getColumn(first));
+    // The bytes and kind first: reading a BLOB as text turns it into one.
     record.stored_name = bytes_of(select.getColumn(first));
+    record.name = text_of(select.getColumn(first));
     record.age = value_of(select.getColumn(first + 1));
     record.score = select.getColumn(first + 2).getInt();
     record.level = select.getColumn(first + 3).getInt();
