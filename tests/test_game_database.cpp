@@ -488,18 +488,29 @@ private slots:
     // The game killed at any moment while it moves kept results into the
     // data file: afterwards each result is in exactly one of the two files,
     // and the next attempt stores each exactly once.
+    // A data file another program switched to write-ahead logging too.
+    void a_kill_at_any_moment_of_storing_loses_and_doubles_nothing_data() {
+        QTest::addColumn<bool>("wal");
+        QTest::newRow("rollback journal") << false;
+        QTest::newRow("write-ahead log") << true;
+    }
     void a_kill_at_any_moment_of_storing_loses_and_doubles_nothing() {
+        QFETCH(bool, wal);
         const QStringList names{u"First"_s, u"Second"_s, u"Third"_s};
         int moments = 0;
         for (int kill_at = 1;; ++kill_at) {
             QVERIFY2(kill_at < 500, "the store never finished");
-            QFile::remove(path);
+            for (const char* end : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(end));
             const QString journal = journal_beside(path);
             QFile::remove(journal);
             const GameDatabase database(path);
             database.init_database();
             database.add_result(a_result(u"Before"_s, 1));
             for (const QString& name : names) journal_add(journal, a_result(name, 5));
+            if (wal) {
+                SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE)
+                    .exec("PRAGMA journal_mode = WAL");
+            }
 
             const pid_t child = ::fork();
             if (child == 0) {

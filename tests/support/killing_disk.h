@@ -64,7 +64,22 @@ inline int characteristics(sqlite3_file* f) {
     return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
 }
 
-inline const sqlite3_io_methods io{1,
+// Write-ahead logging needs the shared-memory methods, passed through.
+inline int shm_map(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    return inner(f)->pMethods->xShmMap(inner(f), page, size, extend, out);
+}
+inline int shm_lock(sqlite3_file* f, int offset, int n, int flags) {
+    return inner(f)->pMethods->xShmLock(inner(f), offset, n, flags);
+}
+inline void shm_barrier(sqlite3_file* f) {
+    inner(f)->pMethods->xShmBarrier(inner(f));
+}
+inline int shm_unmap(sqlite3_file* f, int remove) {
+    if (remove != 0) change();
+    return inner(f)->pMethods->xShmUnmap(inner(f), remove);
+}
+
+inline const sqlite3_io_methods io{2,
                                    close,
                                    read,
                                    write,
@@ -77,10 +92,10 @@ inline const sqlite3_io_methods io{1,
                                    file_control,
                                    sector_size,
                                    characteristics,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
+                                   shm_map,
+                                   shm_lock,
+                                   shm_barrier,
+                                   shm_unmap,
                                    nullptr,
                                    nullptr};
 
