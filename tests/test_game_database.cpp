@@ -587,6 +587,7 @@ private slots:
         QTest::newRow("another program's") << "foreign" << "tables of another program";
         QTest::newRow("changed entry") << "changed" << "does not match its checksum";
         QTest::newRow("blank entry") << "blank" << "values the game never writes";
+        QTest::newRow("a page nothing owns") << "stray page" << "the engine's check found";
     }
     void an_unusable_journal_never_stops_storing() {
         QFETCH(QString, damage);
@@ -607,6 +608,17 @@ private slots:
             if (damage == u"truncated"_s) {
                 QFile file(journal);
                 QVERIFY(file.resize(file.size() * 2 / 3));
+            } else if (damage == u"stray page"_s) {
+                // One more page in the header's count and on disk, in no
+                // table and not free: every entry still reads as written.
+                QByteArray bytes = bytes_of(journal);
+                const int page_size = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+                const int pages = int(bytes.size() / page_size) + 1;
+                for (int i = 0; i < 4; ++i) bytes[28 + i] = char((pages >> (8 * (3 - i))) & 0xff);
+                bytes.append(QByteArray(page_size, '\0'));
+                QFile file(journal);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(bytes);
             } else {
                 SQLite::Database db(journal.toStdString(), SQLite::OPEN_READWRITE);
                 if (damage == u"version"_s) db.exec("PRAGMA user_version = 3");
