@@ -4,10 +4,12 @@
 #include "records.h"
 #include "store/game_database.h"
 #include "store/kept_journal.h"
+#include "store/result_reader.h"
 #include "store/unsaved_results.h"
 #include "support/full_disk.h"
 #include "support/killing_disk.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -836,6 +838,47 @@ private slots:
         }
         later.join();
         QCOMPARE(journal_entries(journal).size(), 2);
+    }
+
+    // The grown-ups' program reads a file in write-ahead logging, with its
+    // log or without, and leaves the folder exactly as it found it.
+    void progress_reads_a_wal_file_and_leaves_nothing_beside_it_data() {
+        QTest::addColumn<bool>("with_log");
+        QTest::newRow("rows in the log") << true;
+        QTest::newRow("no log") << false;
+    }
+    void progress_reads_a_wal_file_and_leaves_nothing_beside_it() {
+        QFETCH(bool, with_log);
+        QTemporaryDir place;
+        const QString file = place.filePath(u"kelvora_data.db"_s);
+        GameDatabase(file).init_database();
+        std::optional<SQLite::Database> writer;
+        writer.emplace(file.toStdString(), SQLite::OPEN_READWRITE);
+        writer->exec("PRAGMA journal_mode = WAL");
+        writer->exec("PRAGMA wal_autocheckpoint = 0");
+        for (int i = 0; i < 3; ++i) {
+            writer->exec(u"INSERT INTO scoreboard (name, score, status) VALUES ('P%1', %1, "
+                         "'FINISHED')"_s.arg(i).toStdString());
+        }
+        if (!with_log) writer.reset();  // the last connection folds the log in
+        QCOMPARE(QFileInfo::exists(file + u"-wal"_s), with_log);
+
+        auto listing = [&place] {
+            QStringList files;
+            for (const QFileInfo& info : QDir(place.path()).entryInfoList(QDir::Files)) {
+                files << info.fileName() + u' ' +
+                             QString::fromLatin1(
+                                 QCryptographicHash::hash(bytes_of(info.filePath()),
+                                                          QCryptographicHash::Sha1)
+                                     .toHex());
+            }
+            return files;
+        };
+        const QStringList before = listing();
+        const FileReading reading = read_results(file);
+        QCOMPARE(int(reading.outcome), int(FileReading::Outcome::read));
+        QCOMPARE(reading.results.size(), 3);
+        QCOMPARE(listing(), before);
     }
 };
 

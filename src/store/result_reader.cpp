@@ -2,7 +2,11 @@
 #include "store/result_reader.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QHash>
 #include <QStringList>
 
@@ -13,6 +17,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -193,6 +198,19 @@ FileReading engine_failure(const QString& file, sqlite3* db, int code) {
 
 }  // namespace
 
+namespace {
+
+// Whether the database header of `file` says it is in write-ahead logging.
+bool in_wal_mode(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = in.read(100);
+    return header.size() == 100 && header.startsWith("SQLite format 3") && header[18] == 2 &&
+           header[19] == 2;
+}
+
+}  // namespace
+
 FileReading read_results(const QString& path, int file_index) {
     const QFileInfo info(path);
     const QString file = info.absoluteFilePath();
@@ -207,10 +225,36 @@ FileReading read_results(const QString& path, int file_index) {
     // a journal and refuses every write, so nothing below can change the file.
     // The connection never leaves this call's thread, so the engine need not
     // lock it around every column read.
+    // A file another program switched to write-ahead logging is read without
+    // the log's shared memory file, which even a read-only connection would
+    // make beside it: with no log, the file alone holds every committed row
+    // and is read as unchanging; with one, the file and its log are read
+    // from a private copy that goes with this call.
+    std::optional<QTemporaryDir> copy_folder;
+    QByteArray encoded = file.toUtf8();
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    if (in_wal_mode(file)) {
+        const QString log = file + QStringLiteral("-wal");
+        if (QFileInfo(log).size() == 0) {
+            encoded = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
+            flags |= SQLITE_OPEN_URI;
+        } else {
+            copy_folder.emplace(QDir::temp().filePath(QStringLiteral("zelvaro-progress-XXXXXX")));
+            const QString copy = copy_folder->filePath(QStringLiteral("copy.db"));
+            if (!copy_folder->isValid() || !QFile::copy(file, copy) ||
+                !QFile::copy(log, copy + QStringLiteral("-wal"))) {
+                return refusal(FileReading::Outcome::busy,
+                               QStringLiteral("The file %1 could not be read just now: its "
+                                              "write-ahead log could not be copied to read it "
+                                              "safely. Try again.")
+                                   .arg(quoted(file)));
+            }
+            encoded = copy.toUtf8();
+            flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        }
+    }
     sqlite3* raw = nullptr;
-    const QByteArray encoded = file.toUtf8();
-    int code = sqlite3_open_v2(encoded.constData(), &raw,
-                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int code = sqlite3_open_v2(encoded.constData(), &raw, flags, nullptr);
     Connection db(raw);
     if (code != SQLITE_OK) return engine_failure(file, db.get(), code);
     sqlite3_extended_result_codes(db.get(), 1);
