@@ -54,17 +54,6 @@ struct Chain {
     bool heavy;  // the stand-in needs bold to look like the original
 };
 
-// The first family in `wanted` that is installed leads the chain; the rest
-// stay as fall-backs for characters it lacks.
-QStringList installed_first(const QStringList& wanted) {
-    const QStringList installed = QFontDatabase::families();
-    QStringList chain;
-    for (const QString& family : wanted) {
-        if (installed.contains(family, Qt::CaseInsensitive)) chain << family;
-    }
-    return chain.isEmpty() ? wanted.mid(1) : chain;
-}
-
 const Chain& chain_for(Family family) {
     static const Chain impact = [] {
         const QStringList families =
@@ -92,6 +81,17 @@ const Chain& chain_for(Family family) {
 }
 
 }  // namespace
+
+QStringList installed_first(const QStringList& wanted) {
+    QStringList chain;
+    for (const QString& family : wanted) {
+        // Looks up this one family by its name, as QFontDatabase::families()
+        // lists it (any case, no alias): the whole list would be built and
+        // copied only to be searched for three names.
+        if (!QFontDatabase::styles(family).isEmpty()) chain << family;
+    }
+    return chain.isEmpty() ? wanted.mid(1) : chain;
+}
 
 void apply(QApplication& application) {
     application.setStyle(new ShapedTextStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
