@@ -3,6 +3,7 @@
 
 #include "app/theme.h"
 #include "fakes.h"
+#include "store/game_database.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -181,6 +184,29 @@ private slots:
         QCOMPARE(theme::font(theme::Family::impact, 20).bold(), !impact);
         QVERIFY(!theme::font(theme::Family::helvetica, 20).bold());
         QVERIFY(theme::font(theme::Family::helvetica, 20, theme::bold).bold());
+    }
+
+    // A bar the leaderboard needs shows with the screen. Shown later, it
+    // would paint its place (and every see-through widget under it) once more
+    // after the screen's first painting.
+    void needed_bar_shows_with_the_screen() {
+        GameOnFakes game;
+        const GameDatabase db(game.database_path());
+        for (int i = 0; i < 15; ++i) {
+            db.add_result({u"Player %1"_s.arg(i), 9, 40 * i, 1 + i % 4, u"advance"_s, u"09:05"_s,
+                           u"05 Mar 2026"_s, u"FINISHED"_s});
+        }
+        game.app->show_profile_selection();
+        auto* rows = game.window.findChild<QScrollArea*>(u"leaderboard_rows"_s);
+        QVERIFY(rows);
+        game.window.show();
+        // Before any event is handled, so before the first painting.
+        QVERIFY(rows->verticalScrollBar()->isVisible());
+        // And where the queued decision would have put it.
+        QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+        QCoreApplication::processEvents();
+        QVERIFY(rows->verticalScrollBar()->isVisible());
+        QCOMPARE(rows->viewport()->width() + rows->verticalScrollBar()->width(), rows->width());
     }
 
     void start_window_renders() {

@@ -508,13 +508,28 @@ QLineEdit* input(const QString& placeholder, const QFont& font, int height) {
 
 namespace {
 
+// A scroll area that shows or hides its bars as soon as it knows its size.
+// QAbstractScrollArea otherwise decides in a queued call after the range of a
+// bar changed: a bar needed from the start then shows after the screen's
+// first painting, and being shown repaints its place (and every widget under
+// it, as it is see-through) once more after that painting.
+class BarsAtOnce : public QScrollArea {
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // What the queued call does: lay the bars and viewport out again.
+        QEvent request(QEvent::LayoutRequest);
+        QScrollArea::event(&request);
+    }
+};
+
 // A scroll area that draws nothing of its own around `content`: no frame, no
 // background (the frame around shows through; setWidget turns filling on),
 // scroll bars in the theme's style, and no keyboard focus (the controls inside
 // are the Tab stops; the mouse wheel still scrolls it). A bar that never shows
 // keeps the default style: parsing its style sheet would be wasted.
 QScrollArea* see_through(QWidget* content, bool sideways = true) {
-    auto* area = new QScrollArea;
+    auto* area = new BarsAtOnce;
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);
