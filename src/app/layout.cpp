@@ -173,10 +173,23 @@ public:
         // the button would have without it.
         const QStyle* under = testAttribute(Qt::WA_SetStyle) ? style() : QApplication::style();
         const Look look{text(), font(), styleSheet(), under, logicalDpiY()};
-        return measured(look, [this] { return QPushButton::sizeHint(); });
+        return measured(look, [this] { return measure(); });
     }
 
 private:
+    // What QPushButton computes for a button without an icon or a menu, with
+    // the caption's size taken from its shaped line, which drawing the
+    // caption then shares: the caption is shaped once, emoji and all.
+    QSize measure() const {
+        const QString caption = text();
+        if (!shared_line(caption) || caption.contains(u'&')) return QPushButton::sizeHint();
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QSize contents = line_size(caption, font(), *this);
+        option.rect.setSize(contents);
+        return style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, this);
+    }
+
     struct Look {
         QString caption;
         QFont font;
