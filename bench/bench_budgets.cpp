@@ -822,8 +822,13 @@ void run_platform(const QString& self, const QString& platform, int launches, in
     std::printf("|%s|%s|%s|%s|%s|\n", "----------------------------------------------",
                 "-----------", "-----------", "---------", "-----------");
     const auto row = [](const char* name, double floor, double value, const char* budget) {
-        std::printf("| %-44s | %9.2f | %9.2f | %6.2fx | %-9s |\n", name, floor, value,
-                    value / floor, budget);
+        if (floor > 0) {
+            std::printf("| %-44s | %9.2f | %9.2f | %6.2fx | %-9s |\n", name, floor, value,
+                        value / floor, budget);
+        } else {
+            std::printf("| %-44s | %9.2f | %9.2f | %7s | %-9s |\n", name, floor, value, "-",
+                        budget);
+        }
     };
     const bool counted = bare_instructions > 0 && game_instructions > 0;
     if (counted) {
