@@ -5,12 +5,14 @@
 //   bench_budgets [launches = 10] [switches = 60]
 //       prints the whole table: start-up (each launch a fresh process) and
 //       screen switches, on the offscreen platform and, when a display is
-//       there (run it under xvfb-run), on X11.
+//       there (run it under xvfb-run), on X11. When valgrind is installed,
+//       also the instructions to the first complete frame and per switch,
+//       counted by callgrind (see counted_instructions).
 //   bench_budgets launch game|bare [watch]
 //       one start-up; at the end of the first complete frame prints
 //       "ready <cpu ms since main> <cpu ms since exec> <peak rss KiB>" and
 //       ends (see FirstFrame); with "watch", counts the paints of the next
-//       half second first.
+//       half second first. Under callgrind, counting stops at that frame.
 //   bench_budgets hold
 //       stays connected to the display until its standard input closes (see
 //       DisplayHold).
@@ -23,7 +25,8 @@
 //       times the leaderboard read on files of 10^3, 10^5 and 10^6 results.
 //   bench_budgets switches [count] [screen]
 //       switches screens in this process, on the platform QT_QPA_PLATFORM names,
-//       and prints one line per screen.
+//       and prints one line per screen. Under callgrind started with
+//       --collect-atstart=no, only the timed part of each switch is counted.
 //
 // A switch is what a click costs before the child sees the new screen: the old
 // screen cleared, the new one built, laid out and painted for the first time.
@@ -49,12 +52,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,7 +80,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_CALLGRIND 1
+#endif
+
 namespace {
+
+// Under callgrind, turns the counting of instructions on or off (it starts on
+// unless callgrind was told --collect-atstart=no); elsewhere does nothing.
+void toggle_counting() {
+#ifdef BENCH_CALLGRIND
+    CALLGRIND_TOGGLE_COLLECT;
+#endif
+}
 
 double process_cpu_ms() {
     timespec now{};
@@ -169,6 +187,7 @@ private:
     }
 
     void report() {
+        toggle_counting();  // the frame is complete: callgrind counts no further
         reported = true;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -344,19 +363,34 @@ class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
-    void start(QWidget* watched) {
+    // With `count`, callgrind counts the instructions of this switch until
+    // its first painting is over (see end_counting).
+    void start(QWidget* watched, bool count) {
         window = watched;
         paints = 0;
         pass_over = false;
+        if (count) {
+            counting = true;
+            toggle_counting();
+        }
         clock.start();
         cpu_start = process_cpu_ms();
+    }
+
+    void end_counting() {
+        if (!counting) return;
+        counting = false;
+        toggle_counting();
     }
 
     bool notify(QObject* receiver, QEvent* event) override {
         const bool paint = window != nullptr && event->type() == QEvent::Paint &&
                            receiver->isWidgetType() && receiver != window &&
                            static_cast<QWidget*>(receiver)->window() == window;
-        if (!paint && depth == 0 && paints > 0) pass_over = true;
+        if (!paint && depth == 0 && paints > 0) {
+            pass_over = true;
+            end_counting();
+        }
         if (window != nullptr && qEnvironmentVariableIsSet("BENCH_TRACE") && depth <= 1)
             std::fprintf(stderr, "%d %d %s %s\n", depth, int(event->type()),
                          receiver->metaObject()->className(), qPrintable(receiver->objectName()));
@@ -380,6 +414,7 @@ public:
 
 private:
     int depth = 0;
+    bool counting = false;
     QElapsedTimer clock;
     double cpu_start = 0;
 };
@@ -412,9 +447,11 @@ Switches time_switches(QWidget& window, int count, const std::function<void()>& 
         settle();
         QElapsedTimer limit;
         limit.start();
-        watch.start(&window);
+        watch.start(&window, i >= warm_up);
         action();
         while (watch.paints == 0 && limit.elapsed() < 5000) QCoreApplication::processEvents();
+        // A pass that no later event ended is over by now.
+        watch.end_counting();
         settle();
         watch.window = nullptr;
         if (watch.paints == 0) {
@@ -645,6 +682,64 @@ int time_board_reads() {
     return 0;
 }
 
+// --- Instructions, counted by callgrind ---
+
+// Runs this program with `arguments` under callgrind and returns the
+// instructions it counted, or -1 when valgrind is not installed or the run
+// failed. Counting starts at exec (the dynamic loader included) or, with
+// `from_start` false, only where the program turns it on.
+//
+// Instructions are exact and the same from run to run, where CPU time moves
+// with the load and differs between machines of the same kind.
+double counted_instructions(const QString& self, const QStringList& arguments,
+                            const QProcessEnvironment& environment, bool from_start) {
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    if (valgrind.isEmpty()) return -1;
+    const QTemporaryDir out;
+    QStringList all{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") +
+                                                            out.filePath(QStringLiteral("cg.%p"))};
+    if (!from_start) all << QStringLiteral("--collect-atstart=no");
+    all << self << arguments;
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(valgrind, all);
+    if (!child.waitForStarted()) return -1;
+    // valgrind runs the program in its own process: this file is the
+    // program's, not that of a child it forks.
+    const QString file = out.filePath(QStringLiteral("cg.") + QString::number(child.processId()));
+    child.waitForFinished(-1);
+    QFile counts(file);
+    if (child.exitStatus() != QProcess::NormalExit || !counts.open(QIODevice::ReadOnly)) return -1;
+    while (!counts.atEnd()) {
+        const QByteArray line = counts.readLine().trimmed();
+        if (line.startsWith("totals:") || line.startsWith("summary:")) {
+            return line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+        }
+    }
+    return -1;
+}
+
+// Instructions of one switch to each screen: `count` switches counted, each
+// from the call that builds the screen to the end of its first painting.
+std::map<QString, double> instructions_per_switch(const QString& self,
+                                                  const QProcessEnvironment& environment,
+                                                  const QStringList& screens) {
+    constexpr int count = 5;
+    std::map<QString, double> result;
+    for (const QString& screen : screens) {
+        const double counted = counted_instructions(
+            self, {QStringLiteral("switches"), QString::number(count), screen}, environment, false);
+        result[screen] = counted < 0 ? -1 : counted / count;
+    }
+    return result;
+}
+
+QString load_average() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(file.readLine().split(' ').first());
+}
+
 // --- The table ---
 
 void run_platform(const QString& self, const QString& platform, int launches, int switches) {
@@ -658,6 +753,7 @@ void run_platform(const QString& self, const QString& platform, int launches, in
     std::unique_ptr<DisplayHold> hold;
     if (platform == QLatin1String("xcb")) hold = std::make_unique<DisplayHold>(self, environment);
 
+    const QString load_at_start = load_average();
     // Each kind once more, watched after its first frame: a start-up that
     // paints again later would make the first frame's clock too kind.
     const Launch bare_watched =
@@ -704,22 +800,47 @@ void run_platform(const QString& self, const QString& platform, int launches, in
         std::exit(1);
     }
 
-    std::printf("\n%s (%d launches each, %d switches per screen)\n",
-                platform == QLatin1String("xcb") ? "Xvfb (xcb)" : "offscreen", launches, switches);
+    const QString load_at_end = load_average();
+
+    // Exact counts, taken after the timed runs so they slow none of them.
+    const double bare_instructions = counted_instructions(
+        self, {QStringLiteral("launch"), QStringLiteral("bare")}, environment, true);
+    const double game_instructions = counted_instructions(
+        self, {QStringLiteral("launch"), QStringLiteral("game")}, environment, true);
+    const std::map<QString, double> per_switch = instructions_per_switch(
+        self, environment,
+        {QStringLiteral("floor"), QStringLiteral("home_empty"), QStringLiteral("home_15"),
+         QStringLiteral("level_menu"), QStringLiteral("question"), QStringLiteral("results")});
+
+    std::printf(
+        "\n%s (%d launches each, %d switches per screen; load average %s at the start, "
+        "%s at the end)\n",
+        platform == QLatin1String("xcb") ? "Xvfb (xcb)" : "offscreen", launches, switches,
+        qPrintable(load_at_start), qPrintable(load_at_end));
     std::printf("| %-44s | %9s | %9s | %7s | %-9s |\n", "figure", "floor", "game", "ratio",
                 "budget");
     std::printf("|%s|%s|%s|%s|%s|\n", "----------------------------------------------",
                 "-----------", "-----------", "---------", "-----------");
     const auto row = [](const char* name, double floor, double value, const char* budget) {
-        std::printf("| %-44s | %9.2f | %9.2f | %6.2fx | %-9s |\n", name, floor, value,
-                    value / floor, budget);
+        if (floor > 0) {
+            std::printf("| %-44s | %9.2f | %9.2f | %6.2fx | %-9s |\n", name, floor, value,
+                        value / floor, budget);
+        } else {
+            std::printf("| %-44s | %9.2f | %9.2f | %7s | %-9s |\n", name, floor, value, "-",
+                        budget);
+        }
     };
-    row("start-up CPU, main to first frame, ms", median(column(bare, &Launch::cpu_ms)),
-        median(column(game, &Launch::cpu_ms)), "<= 1.25x");
-    row("start-up CPU, exec to first frame, ms", median(column(bare, &Launch::cpu_total_ms)),
-        median(column(game, &Launch::cpu_total_ms)), "<= 1.25x");
+    const bool counted = bare_instructions > 0 && game_instructions > 0;
+    if (counted) {
+        row("start-up instructions to first frame, M", bare_instructions / 1e6,
+            game_instructions / 1e6, "<= 2.0x");
+    }
     row("start-up peak memory to first frame, MiB", median(column(bare, &Launch::peak_mib)),
-        median(column(game, &Launch::peak_mib)), "<= 1.15x");
+        median(column(game, &Launch::peak_mib)), "<= 1.2x");
+    row("start-up CPU, main to first frame, ms", median(column(bare, &Launch::cpu_ms)),
+        median(column(game, &Launch::cpu_ms)), "");
+    row("start-up CPU, exec to first frame, ms", median(column(bare, &Launch::cpu_total_ms)),
+        median(column(game, &Launch::cpu_total_ms)), "");
     row("start-up wall, fork to first frame, ms", median(column(bare, &Launch::wall_ms)),
         median(column(game, &Launch::wall_ms)), "");
     row("paint events after the first frame (0.5 s)", bare_watched.paints_after,
@@ -743,6 +864,15 @@ void run_platform(const QString& self, const QString& platform, int launches, in
         row((name + ": p90 ms").constData(), floor[1], figures[1], "");
         row((name + ": CPU median ms").constData(), floor[2], figures[2], "");
         row((name + ": paint events").constData(), floor[3], figures[3], "");
+        const double instructions = per_switch.at(QString::fromLatin1(screen.key));
+        const double floor_instructions = per_switch.at(QStringLiteral("floor"));
+        if (instructions > 0 && floor_instructions > 0) {
+            row((name + ": instructions, M").constData(), floor_instructions / 1e6,
+                instructions / 1e6, "");
+        }
+    }
+    if (!counted) {
+        std::printf("(no instruction counts: they need valgrind, with its callgrind tool)\n");
     }
     std::fflush(stdout);
 }

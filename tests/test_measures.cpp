@@ -169,16 +169,20 @@ private slots:
     void button_hints() {
         const QFont small = theme::font(Family::helvetica, 12);
         const QFont large = theme::font(Family::helvetica, 16, theme::bold);
-        const QString caption(u"🚀 START"_s);
-        for (const QFont& font : {small, large, small}) {
-            for (const ButtonLookCase& look :
-                 {ButtonLookCase{u"#2ECC71"_s, 28}, {u"#FF9800"_s, 40}}) {
-                std::unique_ptr<QPushButton> shared(
-                    layout::button(caption, font, {.colour = look.colour, .height = look.height}));
-                QPushButton own(caption);
-                own.setFont(shared->font());
-                own.setStyleSheet(shared->styleSheet());
-                QCOMPARE(shared->sizeHint(), own.sizeHint());
+        // A caption with "&" shows a shortcut (or one "&" for two), which its
+        // shaped line would not: such a button measures itself.
+        for (const QString& caption :
+             {u"🚀 START"_s, u"Tom && Jerry"_s, u"&Start"_s, u"spaces after  "_s, u"محمد علي"_s}) {
+            for (const QFont& font : {small, large, small}) {
+                for (const ButtonLookCase& look :
+                     {ButtonLookCase{u"#2ECC71"_s, 28}, {u"#FF9800"_s, 40}}) {
+                    std::unique_ptr<QPushButton> shared(layout::button(
+                        caption, font, {.colour = look.colour, .height = look.height}));
+                    QPushButton own(caption);
+                    own.setFont(shared->font());
+                    own.setStyleSheet(shared->styleSheet());
+                    QCOMPARE(shared->sizeHint(), own.sizeHint());
+                }
             }
         }
     }

@@ -3,13 +3,17 @@
 
 #include "app/theme.h"
 #include "fakes.h"
+#include "store/game_database.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -143,6 +147,66 @@ private slots:
         const QFontInfo resolved(font);
         QVERIFY2(acceptable.contains(resolved.family()), qPrintable(resolved.family()));
         QVERIFY(QFontMetrics(font).inFont(QChar(u'Z')));
+    }
+
+    // Each family is looked up alone; the chain is the one the whole list of
+    // installed families gives, whether the preferred family is there or not.
+    void chains_as_the_installed_families_give_data() {
+        QTest::addColumn<QStringList>("wanted");
+        const auto row = [](const char* name, const QStringList& wanted) {
+            QTest::newRow(name) << wanted;
+        };
+        row("impact", {u"Impact"_s, u"Roboto Condensed"_s, u"DejaVu Sans Condensed"_s});
+        row("helvetica", {u"Helvetica"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s});
+        row("courier", {u"Courier New"_s, u"Liberation Mono"_s, u"DejaVu Sans Mono"_s});
+        row("installed leader", {u"DejaVu Sans"_s, u"No Such Family"_s, u"DejaVu Sans Mono"_s});
+        row("other case", {u"dejavu sans"_s, u"LIBERATION SANS"_s});
+        row("style of a family", {u"DejaVu Sans Condensed"_s, u"DejaVu Sans Bold"_s});
+        row("none installed", {u"No Such Family"_s, u"Nor This One"_s, u"Nor That"_s});
+        row("an alias only", {u"Helvetica"_s, u"sans-serif"_s});
+        // fontconfig knows this family by a second name; Qt lists it by its first.
+        row("second name", {u"\u6587\u6cc9\u9a7f\u5fae\u7c73\u9ed1"_s, u"DejaVu Sans"_s});
+    }
+    void chains_as_the_installed_families_give() {
+        QFETCH(QStringList, wanted);
+        const QStringList installed = QFontDatabase::families();
+        QStringList expected;
+        for (const QString& family : wanted) {
+            if (installed.contains(family, Qt::CaseInsensitive)) expected << family;
+        }
+        if (expected.isEmpty()) expected = wanted.mid(1);
+        QCOMPARE(theme::installed_first(wanted), expected);
+    }
+
+    // The stand-in for Impact is drawn bold, Impact itself as it is.
+    void stand_in_is_bold_only_for_impact() {
+        const bool impact = QFontDatabase::families().contains(u"Impact"_s, Qt::CaseInsensitive);
+        QCOMPARE(theme::font(theme::Family::impact, 20).bold(), !impact);
+        QVERIFY(!theme::font(theme::Family::helvetica, 20).bold());
+        QVERIFY(theme::font(theme::Family::helvetica, 20, theme::bold).bold());
+    }
+
+    // A bar the leaderboard needs shows with the screen. Shown later, it
+    // would paint its place (and every see-through widget under it) once more
+    // after the screen's first painting.
+    void needed_bar_shows_with_the_screen() {
+        GameOnFakes game;
+        const GameDatabase db(game.database_path());
+        for (int i = 0; i < 15; ++i) {
+            db.add_result({u"Player %1"_s.arg(i), 9, 40 * i, 1 + i % 4, u"advance"_s, u"09:05"_s,
+                           u"05 Mar 2026"_s, u"FINISHED"_s});
+        }
+        game.app->show_profile_selection();
+        auto* rows = game.window.findChild<QScrollArea*>(u"leaderboard_rows"_s);
+        QVERIFY(rows);
+        game.window.show();
+        // Before any event is handled, so before the first painting.
+        QVERIFY(rows->verticalScrollBar()->isVisible());
+        // And where the queued decision would have put it.
+        QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+        QCoreApplication::processEvents();
+        QVERIFY(rows->verticalScrollBar()->isVisible());
+        QCOMPARE(rows->viewport()->width() + rows->verticalScrollBar()->width(), rows->width());
     }
 
     void start_window_renders() {

@@ -173,10 +173,23 @@ public:
         // the button would have without it.
         const QStyle* under = testAttribute(Qt::WA_SetStyle) ? style() : QApplication::style();
         const Look look{text(), font(), styleSheet(), under, logicalDpiY()};
-        return measured(look, [this] { return QPushButton::sizeHint(); });
+        return measured(look, [this] { return measure(); });
     }
 
 private:
+    // What QPushButton computes for a button without an icon or a menu, with
+    // the caption's size taken from its shaped line, which drawing the
+    // caption then shares: the caption is shaped once, emoji and all.
+    QSize measure() const {
+        const QString caption = text();
+        if (!shared_line(caption) || caption.contains(u'&')) return QPushButton::sizeHint();
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QSize contents = line_size(caption, font(), *this);
+        option.rect.setSize(contents);
+        return style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, this);
+    }
+
     struct Look {
         QString caption;
         QFont font;
@@ -508,13 +521,28 @@ QLineEdit* input(const QString& placeholder, const QFont& font, int height) {
 
 namespace {
 
+// A scroll area that shows or hides its bars as soon as it knows its size.
+// QAbstractScrollArea otherwise decides in a queued call after the range of a
+// bar changed: a bar needed from the start then shows after the screen's
+// first painting, and being shown repaints its place (and every widget under
+// it, as it is see-through) once more after that painting.
+class BarsAtOnce : public QScrollArea {
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // What the queued call does: lay the bars and viewport out again.
+        QEvent request(QEvent::LayoutRequest);
+        QScrollArea::event(&request);
+    }
+};
+
 // A scroll area that draws nothing of its own around `content`: no frame, no
 // background (the frame around shows through; setWidget turns filling on),
 // scroll bars in the theme's style, and no keyboard focus (the controls inside
 // are the Tab stops; the mouse wheel still scrolls it). A bar that never shows
 // keeps the default style: parsing its style sheet would be wasted.
 QScrollArea* see_through(QWidget* content, bool sideways = true) {
-    auto* area = new QScrollArea;
+    auto* area = new BarsAtOnce;
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);

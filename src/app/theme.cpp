@@ -54,17 +54,6 @@ struct Chain {
     bool heavy;  // the stand-in needs bold to look like the original
 };
 
-// The first family in `wanted` that is installed leads the chain; the rest
-// stay as fall-backs for characters it lacks.
-QStringList installed_first(const QStringList& wanted) {
-    const QStringList installed = QFontDatabase::families();
-    QStringList chain;
-    for (const QString& family : wanted) {
-        if (installed.contains(family, Qt::CaseInsensitive)) chain << family;
-    }
-    return chain.isEmpty() ? wanted.mid(1) : chain;
-}
-
 const Chain& chain_for(Family family) {
     static const Chain impact = [] {
         const QStringList families =
@@ -92,6 +81,17 @@ const Chain& chain_for(Family family) {
 }
 
 }  // namespace
+
+QStringList installed_first(const QStringList& wanted) {
+    QStringList chain;
+    for (const QString& family : wanted) {
+        // Looks up this one family by its name, as QFontDatabase::families()
+        // lists it (any case, no alias): the whole list would be built and
+        // copied only to be searched for three names.
+        if (!QFontDatabase::styles(family).isEmpty()) chain << family;
+    }
+    return chain.isEmpty() ? wanted.mid(1) : chain;
+}
 
 void apply(QApplication& application) {
     application.setStyle(new ShapedTextStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
@@ -126,20 +126,22 @@ QString scroll_bar_style(Qt::Orientation orientation) {
 }
 
 QFont font(Family family, int points, int style) {
+    static const QString emoji = QStringLiteral("Noto Color Emoji");
     const Chain& chain = chain_for(family);
+    QStringList families = chain.families;
+    // Text a person typed or the data file holds asks the colour emoji font
+    // second, before any symbol font that draws some emoji in black and white.
+    if ((style & typed) != 0) families.insert(1, emoji);
+    // Every chain ends with the colour emoji font, so an emoji its own
+    // families lack is found there at once rather than by asking the
+    // platform's fall-back fonts, one font match per font asked and per size.
+    // Qt 6.4 keeps one font engine for every chain with the same first family
+    // and the same number of fall-backs, whatever they are, and the chain
+    // that asked first decides their order for all: the typed chain stays one
+    // longer than the game's own, so it keeps its own order.
+    families.append(emoji);
     QFont result;
-    if ((style & typed) != 0) {
-        static const QString emoji = QStringLiteral("Noto Color Emoji");
-        QStringList families = chain.families;
-        // Qt 6.4 keeps one font engine for every chain with the same first
-        // family and the same number of fall-backs, whatever they are, and
-        // the chain that asked first decides their order for all. The typed
-        // chain is one longer than the game's own, so it keeps its own order.
-        families.insert(1, emoji);
-        result.setFamilies(families);
-    } else {
-        result.setFamilies(chain.families);
-    }
+    result.setFamilies(families);
     result.setPointSize(points);
     result.setBold((style & bold) != 0 || chain.heavy);
     result.setUnderline((style & underline) != 0);

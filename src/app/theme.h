@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 
@@ -41,6 +42,12 @@ enum Style {
     // typed. (The symbol fonts also draw some emoji, in black and white.)
     typed = 4,
 };
+
+// The installed families of `wanted`, in its order: the first leads the chain
+// and the rest stay as fall-backs for characters it lacks. With none of them
+// installed, all but the first, so that the name never reaches whatever the
+// system maps it to.
+QStringList installed_first(const QStringList& wanted);
 
 // A font by an explicit family chain, so a missing family falls back to a
 // look-alike and never to whatever the system maps the name to (on some
