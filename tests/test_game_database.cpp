@@ -838,6 +838,19 @@ private slots:
         }
         later.join();
         QCOMPARE(journal_entries(journal).size(), 2);
+
+        // Held past the busy time, it is named as what it is.
+        other.exec("BEGIN EXCLUSIVE");
+        try {
+            journal_add(journal, a_result(u"Third"_s, 3));
+            QFAIL("a locked journal took a result");
+        } catch (const StoreError& error) {
+            const QString told = QString::fromStdString(error.what());
+            QVERIFY2(told.contains(u"The game's file of kept scores \""_s + journal +
+                                   u"\" is locked by another program"_s),
+                     qPrintable(told));
+        }
+        other.exec("ROLLBACK");
     }
 
     // The grown-ups' program reads a file in write-ahead logging, with its

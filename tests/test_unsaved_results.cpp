@@ -350,6 +350,31 @@ private slots:
         QCOMPARE(journal_entries(journal()).size(), 1);
     }
 
+    // A kept-scores file the game cannot use (here: garbage) is named in a box
+    // of its own at start-up, once; the data file is not blamed, and the
+    // child's next result goes into the data file as usual.
+    void an_unusable_journal_is_named_and_never_blocks_a_result() {
+        {
+            QFile file(journal());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\x5a'));
+        }
+        restart();
+        QCOMPARE(errors().size(), 1);
+        const QString told = errors().first().text;
+        QVERIFY2(told.startsWith(u"The game cannot use its file of kept scores \""_s + journal()),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(u'"' + game->database_path() + u'"'), qPrintable(told));
+        save_as_shown(errors().first(), QStringLiteral("box_journal_unusable"));
+
+        click("profile");
+        play("level1_beginner", 1);
+        QCOMPARE(results().size(), 1);
+        click("main_menu");
+        QVERIFY(find("home_screen"));
+        QCOMPARE(errors().size(), 1);
+    }
+
     // The working folder deleted while the game runs: the box names the
     // folder by its full path, and once it is back the next step uses it.
     void working_folder_gone_and_back() {

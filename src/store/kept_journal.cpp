@@ -52,7 +52,14 @@ QString quoted(const QString& text) {
                      .arg(QString::fromUtf8(error.what())),
                  error.getExtendedErrorCode());
     }
-    sql::fail(journal, error);
+    // The data file's sentence for this failure, about the journal by name.
+    const QString where = QFileInfo(journal).absoluteFilePath();
+    const QString sentence =
+        fault_sentence(where, error.getExtendedErrorCode(), QString::fromUtf8(error.what()),
+                       file_state(where))
+            .replace(QStringLiteral("data file \"") + where + u'"',
+                     QStringLiteral("file of kept scores \"") + where + u'"');
+    throw StoreError(sentence, error.getExtendedErrorCode());
 }
 
 // The checksum of an entry's stored values (columns 1 to 9 of a select of
