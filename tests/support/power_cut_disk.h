@@ -19,6 +19,8 @@
 // engine's unix layer does too); this header defines both for the whole test
 // executable, so include it in one test program only, and in one file.
 
+#include "vfs_layer.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -74,8 +76,8 @@ inline void put(const std::string& file, const QByteArray& bytes) {
     const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) return;
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(out, bytes.constData() + done,
-                                      static_cast<std::size_t>(bytes.size() - done));
+        const ssize_t wrote =
+            ::write(out, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
         if (wrote <= 0) break;
         done += wrote;
     }
@@ -133,63 +135,10 @@ inline void after_sync(int descriptor) {
     }
 }
 
-// --- The writes, for a torn one: a layer over the engine's default files ---
-
-inline sqlite3_vfs* real = nullptr;
-inline sqlite3_vfs shim;
-inline std::map<const sqlite3_file*, std::string> names;
-
-inline sqlite3_file* inner(sqlite3_file* file) {
-    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + sizeof(sqlite3_file));
-}
-inline int close(sqlite3_file* f) {
-    names.erase(f);
-    return inner(f)->pMethods->xClose(inner(f));
-}
-inline int read(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-    return inner(f)->pMethods->xRead(inner(f), data, amount, offset);
-}
-inline int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
-    disk->last_write = {names[f], offset, QByteArray(static_cast<const char*>(data), amount)};
-    return inner(f)->pMethods->xWrite(inner(f), data, amount, offset);
-}
-inline int truncate(sqlite3_file* f, sqlite3_int64 size) {
-    return inner(f)->pMethods->xTruncate(inner(f), size);
-}
-inline int sync(sqlite3_file* f, int flags) {
-    return inner(f)->pMethods->xSync(inner(f), flags);
-}
-inline int file_size(sqlite3_file* f, sqlite3_int64* size) {
-    return inner(f)->pMethods->xFileSize(inner(f), size);
-}
-inline int lock(sqlite3_file* f, int level) {
-    return inner(f)->pMethods->xLock(inner(f), level);
-}
-inline int unlock(sqlite3_file* f, int level) {
-    return inner(f)->pMethods->xUnlock(inner(f), level);
-}
-inline int check_reserved(sqlite3_file* f, int* out) {
-    return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
-}
-inline int file_control(sqlite3_file* f, int op, void* arg) {
-    return inner(f)->pMethods->xFileControl(inner(f), op, arg);
-}
-inline int sector_size(sqlite3_file* f) {
-    return inner(f)->pMethods->xSectorSize(inner(f));
-}
-inline int characteristics(sqlite3_file* f) {
-    return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
-}
-inline const sqlite3_io_methods io{1,       close,          read,         write,   truncate,
-                                   sync,    file_size,      lock,         unlock,  check_reserved,
-                                   file_control, sector_size, characteristics, nullptr, nullptr,
-                                   nullptr, nullptr,        nullptr,      nullptr};
-
-inline int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out) {
-    const int result = real->xOpen(real, name, inner(file), flags, out);
-    file->pMethods = inner(file)->pMethods != nullptr ? &io : nullptr;
-    if (name != nullptr) names[file] = QFileInfo(QString::fromUtf8(name)).absoluteFilePath().toStdString();
-    return result;
+// The last write, for a torn one.
+inline void note_write(const char* file, const void* data, int amount, sqlite3_int64 offset) {
+    disk->last_write = {QFileInfo(QString::fromUtf8(file)).absoluteFilePath().toStdString(), offset,
+                        QByteArray(static_cast<const char*>(data), amount)};
 }
 
 // From now on, the power goes before the `at`-th sync under `folder` (never,
@@ -204,12 +153,7 @@ inline void install(const QString& folder, int at, bool torn) {
     for (const std::string& file : disk->durable_names) {
         disk->durable_content[file] = content_of(file);
     }
-    real = sqlite3_vfs_find(nullptr);
-    shim = *real;
-    shim.zName = "power_cut_disk";
-    shim.szOsFile = static_cast<int>(sizeof(sqlite3_file)) + real->szOsFile;
-    shim.xOpen = open;
-    sqlite3_vfs_register(&shim, 1);
+    vfs_layer::install({nullptr, note_write});
 }
 
 template <typename Function>
