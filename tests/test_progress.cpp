@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMap>
+#include <QScatterSeries>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -283,17 +284,19 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
                  {QStringLiteral("Bea"), QStringLiteral("1"), QStringLiteral("10 Mar 2025")}}));
 
     window->choose_child(QStringLiteral("Ali"));
+    // The last five finished quizzes: the one given up (30) is not averaged,
+    // so 10, 20, 40, 50, 60 give 36; level 1 has no finished quiz at all.
     auto* figures = window->findChild<QTableView*>(QStringLiteral("figures"));
     QCOMPARE(shown(figures->model()),
              (QList<QStringList>{
                  {QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                  QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("1")},
+                  QStringLiteral("7"), QStringLiteral("-"), QStringLiteral("1")},
                  {QStringLiteral("2"), QStringLiteral("Intermediate"), QStringLiteral("6"),
-                  QStringLiteral("60"), QStringLiteral("40"), QStringLiteral("1")}}));
+                  QStringLiteral("60"), QStringLiteral("36"), QStringLiteral("1")}}));
     QCOMPARE(figures->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(),
              QColor(QStringLiteral("#FF9800")));
     QCOMPARE(figures->model()->headerData(4, Qt::Horizontal).toString(),
-             QStringLiteral("Average of last five"));
+             QStringLiteral("Average of last five finished"));
 
     // Each result keeps the file it came from.
     int from_second = 0;
@@ -302,21 +305,39 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     }
     QCOMPARE(from_second, 4);
 
-    // One line per level and difficulty, in the difficulty's colour, in date order.
-    QChart* chart = window->findChild<QChartView*>(QStringLiteral("chart"))->chart();
-    QCOMPARE(chart->series().size(), 2);
-    auto* line = qobject_cast<QLineSeries*>(chart->series().at(1));
-    QCOMPARE(line->name(), QStringLiteral("Level 2 · Intermediate"));
-    // Level 1 in its difficulty's own colour; higher levels in a lighter
-    // shade of the same hue, so two levels at one difficulty stay apart.
-    const QColor level_one = qobject_cast<QLineSeries*>(chart->series().at(0))->pen().color();
-    QCOMPARE(level_one.rgb(), QColor(difficulty_colour(QStringLiteral("beginner"))).rgb());
-    QCOMPARE(line->pen().color().hue(), QColor(QStringLiteral("#FF9800")).hue());
-    QVERIFY(line->pen().color().lightness() > QColor(QStringLiteral("#FF9800")).lightness());
-    QList<qreal> scores;
-    for (const QPointF& point : line->points()) scores << point.y();
-    QCOMPARE(scores, (QList<qreal>{10, 20, 30, 40, 50, 60}));
-    QCOMPARE(chart->axes(Qt::Vertical).first()->titleText(), QStringLiteral("Score"));
+    // The answers in words, the same on screen and to the screen reader.
+    // Sat 01 and Sun 02 Mar are the week of 24 Feb (10, 20: 15); the week
+    // of 03 Mar has 40, 50, 60 (50) and the quiz given up.
+    const QString level_two = QStringLiteral(
+        "Level 2 · Intermediate: improving, average 15 → 50 over 2 weeks, 1 quiz given up");
+    const QString level_one =
+        QStringLiteral("Level 1 · Beginner: no quiz finished yet, 1 quiz given up");
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("sentences"))->text(),
+             level_one + QLatin1Char('\n') + level_two);
+    // The chart shows the level played last, and says so first.
+    auto* chart_view = window->findChild<QChartView*>(QStringLiteral("chart"));
+    QCOMPARE(window->trends().at(window->shown_trend()).caption,
+             QStringLiteral("Level 2 · Intermediate"));
+    QCOMPARE(chart_view->accessibleDescription(), level_two + QLatin1Char('\n') + level_one);
+    QCOMPARE(chart_view->accessibleName(), QStringLiteral("Chart of Level 2 · Intermediate"));
+    // Its data as a table.
+    QCOMPARE(shown(window->findChild<QTableView*>(QStringLiteral("chart_data"))->model()),
+             (QList<QStringList>{{QStringLiteral("Week of 24 Feb 2025"), QStringLiteral("2"),
+                                  QStringLiteral("15"), QStringLiteral("0")},
+                                 {QStringLiteral("Week of 03 Mar 2025"), QStringLiteral("3"),
+                                  QStringLiteral("50"), QStringLiteral("1")}}));
+    // The quizzes as dots at their scores, the one given up as a mark on
+    // the floor of the plot, the weekly averages as the line.
+    QChart* chart = chart_view->chart();
+    QMap<QString, QList<qreal>> series;
+    for (QAbstractSeries* each : chart->series()) {
+        for (const QPointF& point : qobject_cast<QXYSeries*>(each)->points()) {
+            series[each->name()] << point.y();
+        }
+    }
+    QCOMPARE(series.value(QStringLiteral("Finished quiz")), (QList<qreal>{10, 20, 40, 50, 60}));
+    QCOMPARE(series.value(QStringLiteral("Quiz given up")), (QList<qreal>{0}));
+    QCOMPARE(series.value(QStringLiteral("Average per week")), (QList<qreal>{15, 50}));
 
     // The class view: each child's best per level.
     auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
@@ -477,20 +498,32 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
 
     // Only the row the game could have written is drawn: the others have a
     // text score, an unknown difficulty, an unreadable date or level 9.
-    QChart* chart = window->findChild<QChartView*>(QStringLiteral("chart"))->chart();
-    QCOMPARE(chart->series().size(), 1);
-    QCOMPARE(qobject_cast<QLineSeries*>(chart->series().first())->count(), 1);
+    auto* chart_view = window->findChild<QChartView*>(QStringLiteral("chart"));
+    QCOMPARE(window->trends().size(), 1);
+    auto points_of = [chart_view](const QString& name) {
+        QList<QPointF> points;
+        for (QAbstractSeries* series : chart_view->chart()->series()) {
+            if (series->name() == name) points << qobject_cast<QXYSeries*>(series)->points();
+        }
+        return points;
+    };
+    QCOMPARE(points_of(QStringLiteral("Finished quiz")).size(), 1);
+    QCOMPARE(points_of(QStringLiteral("Finished quiz")).first().y(), 10.0);
 
     // A row with no values at all is a child without a name, shown as "-".
     window->choose_child(QString());
     QCOMPARE(shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
              (QList<QStringList>{{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1"),
                                   QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0")}}));
-    QVERIFY(chart->series().isEmpty());
+    QVERIFY(window->trends().isEmpty());
+    for (QAbstractSeries* series : chart_view->chart()->series()) {
+        QCOMPARE(qobject_cast<QXYSeries*>(series)->count(), 0);
+    }
 }
 
 // A level stored as 2 and one stored as 2.0 show alike and are one group; a
-// level stored as the text "2" is another. A surrender counts in any case.
+// level stored as the text "2" is another. A surrender counts in any case,
+// and is never averaged: (10 + 40) / 2.
 void TestProgress::results_group_by_level_as_shown() {
     // Columns without a declared kind keep each value in the kind it came in.
     const QString file = at(QStringLiteral("levels.db"));
@@ -509,7 +542,7 @@ void TestProgress::results_group_by_level_as_shown() {
     QCOMPARE(
         shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
         (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("3"),
-                             QStringLiteral("40"), QStringLiteral("23.3"), QStringLiteral("1")},
+                             QStringLiteral("40"), QStringLiteral("25"), QStringLiteral("1")},
                             {QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("1"),
                              QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("0")}}));
 }

@@ -270,12 +270,13 @@ QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
         Group& group = groups[last];
         ++group.figures.quizzes;
         const QString* status = text_in(result.status);
-        if (status != nullptr &&
-            status->compare(QLatin1String("SURRENDER"), Qt::CaseInsensitive) == 0) {
-            ++group.figures.surrendered;
-        }
+        const bool surrendered = status != nullptr && status->compare(QLatin1String("SURRENDER"),
+                                                                      Qt::CaseInsensitive) == 0;
+        if (surrendered) ++group.figures.surrendered;
         if (const std::optional<double> score = score_of(result.score)) {
-            group.scores.append(*score);
+            // A quiz given up keeps the score it had: shown as stored, but
+            // no average counts it.
+            if (!surrendered) group.scores.append(*score);
             if (!group.figures.best || *score > *group.figures.best) group.figures.best = score;
         }
     }

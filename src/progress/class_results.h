@@ -39,7 +39,8 @@ struct PlayFigures {
     QString difficulty;
     int quizzes = 0;
     std::optional<double> best;
-    // Of the last five results (by when they were played) that have a score.
+    // Of the last five finished quizzes (by when they were played) that have
+    // a score; quizzes given up are never averaged.
     std::optional<double> last_five_average;
     int surrendered = 0;
 };
@@ -75,6 +76,8 @@ public:
     void add(QList<StoredResult> results);
 
     const QList<StoredResult>& results() const { return all; }
+    // When results()[index] was played (moment_of its date and time).
+    qint64 moment(int index) const { return moments.at(index); }
     // Sorted by name, in code-point order.
     const QList<Child>& children() const { return kids; }
 

@@ -4,23 +4,21 @@
 #include "app/theme.h"
 #include "progress/csv_export.h"
 #include "progress/table_model.h"
+#include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QGraphicsLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -32,7 +30,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -42,13 +39,8 @@ namespace {
 
 // A locked file is tried again this often.
 constexpr int busy_retry_ms = 1000;
-// Beyond this many points a line is drawn without a mark on each point.
-constexpr int most_marked_points = 150;
-// The width of a chart's lines, in pixels.
-constexpr double line_width = 2.5;
 
 const QString dash = QStringLiteral("-");
-const QColor grid_colour(QStringLiteral("#4A4A4A"));
 
 QString score_text(const std::optional<double>& score) {
     if (!score) return dash;
@@ -99,27 +91,6 @@ QSortFilterProxyModel* sorted(TableModel* model, QObject* parent) {
     return proxy;
 }
 
-// A line's colour: its difficulty's at level 1, a step lighter each level up.
-// Lines are drawn solid whatever their level: a dashed pen is cut into a
-// piece per dash, and a line of scores going up and down is long enough for
-// that to cost more than all the rest of the window.
-QColor level_colour(const QString& difficulty_colour, int level) {
-    return QColor(difficulty_colour).lighter(100 + 30 * (level - 1));
-}
-
-void style_axis(QAbstractAxis* axis, const QString& title) {
-    const QColor text(theme::text);
-    axis->setTitleText(title);
-    axis->setTitleBrush(text);
-    axis->setLabelsBrush(text);
-    axis->setLabelsColor(text);
-    axis->setGridLineColor(grid_colour);
-    axis->setLinePenColor(grid_colour);
-    QFont title_font = theme::font(theme::Family::helvetica, 10, theme::bold);
-    axis->setTitleFont(title_font);
-    axis->setLabelsFont(theme::font(theme::Family::helvetica, 9));
-}
-
 }  // namespace
 
 QString installed_data_file() {
@@ -143,6 +114,47 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* export_class_action =
         tools->addAction(QStringLiteral("Export class…"), this, [this] { ask_export(true); });
     export_class_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+
+    // The period every figure covers.
+    tools->addSeparator();
+    auto* period_label = new QLabel(QStringLiteral(" Period: "), tools);
+    tools->addWidget(period_label);
+    period_choice = new QComboBox(tools);
+    period_choice->setObjectName(QStringLiteral("period"));
+    period_choice->setAccessibleName(QStringLiteral("Period"));
+    period_choice->addItems({QStringLiteral("All results"), QStringLiteral("Last 4 weeks"),
+                             QStringLiteral("Last 3 months"), QStringLiteral("From … to …")});
+    period_label->setBuddy(period_choice);
+    tools->addWidget(period_choice);
+    from_day = new QDateEdit(tools);
+    from_day->setObjectName(QStringLiteral("from"));
+    from_day->setAccessibleName(QStringLiteral("From"));
+    from_day->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+    from_day->setCalendarPopup(true);
+    to_day = new QDateEdit(tools);
+    to_day->setObjectName(QStringLiteral("to"));
+    to_day->setAccessibleName(QStringLiteral("To"));
+    to_day->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+    to_day->setCalendarPopup(true);
+    from_day->setDate(today().addMonths(-1));
+    to_day->setDate(today());
+    QAction* from_action = tools->addWidget(from_day);
+    QAction* to_action = tools->addWidget(to_day);
+    from_action->setVisible(false);
+    to_action->setVisible(false);
+    auto period_changed = [this, from_action, to_action] {
+        Period chosen_period;
+        chosen_period.kind = static_cast<Period::Kind>(period_choice->currentIndex());
+        chosen_period.from = std::min(from_day->date(), to_day->date());
+        chosen_period.to = std::max(from_day->date(), to_day->date());
+        const bool between = chosen_period.kind == Period::Kind::between;
+        from_action->setVisible(between);
+        to_action->setVisible(between);
+        set_period(chosen_period);
+    };
+    connect(period_choice, &QComboBox::currentIndexChanged, this, period_changed);
+    connect(from_day, &QDateEdit::dateChanged, this, period_changed);
+    connect(to_day, &QDateEdit::dateChanged, this, period_changed);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     setCentralWidget(split);
@@ -211,35 +223,63 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     child_title->setFont(theme::font(theme::Family::helvetica, 14, theme::bold | theme::typed));
     child_layout->addWidget(child_title);
 
-    chart = new QChart();
-    chart->setBackgroundBrush(QColor(theme::frame));
-    chart->setBackgroundRoundness(theme::radius);
-    chart->setPlotAreaBackgroundBrush(QColor(theme::window));
-    chart->setPlotAreaBackgroundVisible(true);
-    chart->legend()->setLabelColor(QColor(theme::text));
-    // On the right, one line per entry: twelve captions never fit under the
-    // plot of a 1024-pixel-wide window.
-    chart->legend()->setAlignment(Qt::AlignRight);
-    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-    chart->legend()->setFont(theme::font(theme::Family::helvetica, 10));
-    chart->setMargins(QMargins(6, 6, 6, 6));
-    chart_view = new QChartView(chart, child_page);
-    chart_view->setObjectName(QStringLiteral("chart"));
-    chart_view->setRenderHint(QPainter::Antialiasing);
-    chart_view->setAccessibleName(QStringLiteral("Scores over time"));
-    chart_view->setMinimumHeight(260);
+    // The answers in words first: one sentence per level and difficulty.
+    sentences = new QLabel(child_page);
+    sentences->setObjectName(QStringLiteral("sentences"));
+    sentences->setTextFormat(Qt::PlainText);
+    sentences->setWordWrap(true);
+    sentences->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    sentences->setFocusPolicy(Qt::StrongFocus);
+    sentences->setAccessibleName(QStringLiteral("How the child is doing"));
+    child_layout->addWidget(sentences);
 
-    figures_model =
-        new TableModel({QStringLiteral("Level"), QStringLiteral("Difficulty"),
-                        QStringLiteral("Quizzes"), QStringLiteral("Best"),
-                        QStringLiteral("Average of last five"), QStringLiteral("Surrendered")},
-                       this);
-    auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), child_page);
+    // One level and difficulty at a time.
+    auto* level_row = new QHBoxLayout();
+    auto* level_label = new QLabel(QStringLiteral("&Chart of:"), child_page);
+    level_choice = new QComboBox(child_page);
+    level_choice->setObjectName(QStringLiteral("level"));
+    level_choice->setAccessibleName(QStringLiteral("Level shown in the chart"));
+    level_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    level_label->setBuddy(level_choice);
+    level_row->addWidget(level_label);
+    level_row->addWidget(level_choice);
+    level_row->addStretch(1);
+    child_layout->addLayout(level_row);
+    connect(level_choice, &QComboBox::currentIndexChanged, this, [this] { draw_chart(); });
+
+    chart_view = new TrendChart(child_page);
+    chart_view->setObjectName(QStringLiteral("chart"));
+    chart_view->setMinimumHeight(220);
+    point_words = new QLabel(child_page);
+    point_words->setObjectName(QStringLiteral("point"));
+    point_words->setTextFormat(Qt::PlainText);
+    point_words->setAccessibleName(QStringLiteral("Point of the chart"));
+    point_words->setText(QStringLiteral("Arrow keys on the chart read its points."));
+    connect(chart_view, &TrendChart::point_told, point_words, &QLabel::setText);
+
+    figures_model = new TableModel(
+        {QStringLiteral("Level"), QStringLiteral("Difficulty"), QStringLiteral("Quizzes"),
+         QStringLiteral("Best"), QStringLiteral("Average of last five finished"),
+         QStringLiteral("Given up")},
+        this);
+    auto* lower = new QTabWidget(child_page);
+    lower->setObjectName(QStringLiteral("child_tables"));
+    lower->setPalette(tab_palette);
+    auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), lower);
     figures_view->setObjectName(QStringLiteral("figures"));
     figures_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    steps_model = new TableModel({QStringLiteral("Week or month"), QStringLiteral("Finished"),
+                                  QStringLiteral("Average"), QStringLiteral("Given up")},
+                                 this);
+    auto* steps_view = make_table(steps_model, QStringLiteral("Chart data"), lower);
+    steps_view->setObjectName(QStringLiteral("chart_data"));
+    steps_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    lower->addTab(figures_view, QStringLiteral("Figures per level"));
+    lower->addTab(steps_view, QStringLiteral("Chart data"));
 
-    child_layout->addWidget(chart_view, 2);
-    child_layout->addWidget(figures_view, 1);
+    child_layout->addWidget(chart_view, 3);
+    child_layout->addWidget(point_words);
+    child_layout->addWidget(lower, 2);
     tabs->addTab(child_page, QStringLiteral("Child"));
 
     class_model =
@@ -417,124 +457,114 @@ const Child* ProgressWindow::chosen_child() const {
     return nullptr;
 }
 
+QDate ProgressWindow::today() const {
+    return fixed_today.isValid() ? fixed_today : QDate::currentDate();
+}
+
+void ProgressWindow::set_period(const Period& period) {
+    shown_period = period;
+    refresh_tables();
+}
+
+QList<int> ProgressWindow::results_shown(const Child& child) const {
+    return in_period(results, child.results, shown_period, today());
+}
+
+int ProgressWindow::shown_trend() const {
+    return level_choice->currentIndex();
+}
+
+void ProgressWindow::show_trend(int index) {
+    level_choice->setCurrentIndex(index);
+}
+
 void ProgressWindow::show_child() {
     const Child* child = chosen_child();
+    child_trends.clear();
     if (child == nullptr) {
         child_title->setText(files.isEmpty() ? QStringLiteral("Open a data file of the game")
                                              : QStringLiteral("No results yet"));
         figures_model->set_rows({});
-        chart->removeAllSeries();
-        for (QAbstractAxis* axis : chart->axes()) chart->removeAxis(axis);
-        return;
+    } else {
+        child_title->setText(child->name.isEmpty() ? dash : child->name);
+        Child in_period_only = *child;
+        in_period_only.results = results_shown(*child);
+        QList<QList<TableCell>> rows;
+        for (const PlayFigures& figures : results.figures_of(in_period_only)) {
+            rows.append(
+                {{figures.level.isEmpty() ? dash : figures.level, {}, {}},
+                 {figures.difficulty.isEmpty() ? dash : difficulty_caption(figures.difficulty),
+                  {},
+                  QColor(difficulty_colour(figures.difficulty))},
+                 {QString::number(figures.quizzes), figures.quizzes, {}},
+                 {score_text(figures.best), score_key(figures.best), {}},
+                 {score_text(figures.last_five_average), score_key(figures.last_five_average), {}},
+                 {QString::number(figures.surrendered), figures.surrendered, {}}});
+        }
+        figures_model->set_rows(std::move(rows));
+        child_trends = trends_of(results, *child, shown_period, today());
     }
-    child_title->setText(child->name.isEmpty() ? dash : child->name);
-    QList<QList<TableCell>> rows;
-    for (const PlayFigures& figures : results.figures_of(*child)) {
-        rows.append(
-            {{figures.level.isEmpty() ? dash : figures.level, {}, {}},
-             {figures.difficulty.isEmpty() ? dash : difficulty_caption(figures.difficulty),
-              {},
-              QColor(difficulty_colour(figures.difficulty))},
-             {QString::number(figures.quizzes), figures.quizzes, {}},
-             {score_text(figures.best), score_key(figures.best), {}},
-             {score_text(figures.last_five_average), score_key(figures.last_five_average), {}},
-             {QString::number(figures.surrendered), figures.surrendered, {}}});
-    }
-    figures_model->set_rows(std::move(rows));
-    draw_chart(*child);
-}
+    QStringList said;
+    for (const Trend& trend : child_trends) said << trend.sentence;
+    sentences->setText(child == nullptr ? QString()
+                       : said.isEmpty() ? QStringLiteral("No quizzes in this period.")
+                                        : said.join(QLatin1Char('\n')));
 
-void ProgressWindow::draw_chart(const Child& child) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-
-    const QList<ChartLine> lines = results.chart_of(child);
-    double first = 0;
-    double last = 0;
-    double highest = 0;
-    bool any = false;
-    for (const ChartLine& line : lines) {
-        for (const QPointF& point : line.points) {
-            first = any ? std::min(first, point.x()) : point.x();
-            last = any ? std::max(last, point.x()) : point.x();
-            highest = std::max(highest, point.y());
-            any = true;
+    // The level shown stays when the child has it; else the one played last.
+    const QString kept = level_choice->currentText();
+    QSignalBlocker quiet(level_choice);
+    level_choice->clear();
+    int shown = -1;
+    int played_last = -1;
+    for (int i = 0; i < child_trends.size(); ++i) {
+        const Trend& trend = child_trends.at(i);
+        level_choice->addItem(trend.caption);
+        if (trend.caption == kept) shown = i;
+        if (!trend.quizzes.isEmpty() &&
+            (played_last < 0 ||
+             trend.quizzes.last().day >= child_trends.at(played_last).quizzes.last().day)) {
+            played_last = i;
         }
     }
+    if (shown < 0) shown = played_last;
+    level_choice->setCurrentIndex(shown);
+    draw_chart();
+}
 
-    auto* time_axis = new QDateTimeAxis();
-    time_axis->setFormat(QStringLiteral("dd MMM yyyy"));
-    style_axis(time_axis, QStringLiteral("Date played"));
-    auto* score_axis = new QValueAxis();
-    score_axis->setLabelFormat(QStringLiteral("%d"));
-    style_axis(score_axis, QStringLiteral("Score"));
-    chart->addAxis(time_axis, Qt::AlignBottom);
-    chart->addAxis(score_axis, Qt::AlignLeft);
-
-    constexpr double day_ms = 24.0 * 60 * 60 * 1000;
-    if (!any) {
-        const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
-        first = now - day_ms;
-        last = now;
-    } else if (last - first < day_ms) {
-        first -= day_ms / 2;
-        last += day_ms / 2;
+void ProgressWindow::draw_chart() {
+    const int index = level_choice->currentIndex();
+    const Trend* trend =
+        index >= 0 && index < child_trends.size() ? &child_trends.at(index) : nullptr;
+    // The chart's description is the sentences, the one drawn first.
+    QStringList said;
+    if (trend != nullptr) said << trend->sentence;
+    for (const Trend& other : child_trends) {
+        if (&other != trend) said << other.sentence;
     }
-    time_axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
-                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)));
-    time_axis->setTickCount(width() >= 1400 ? 7 : 5);
-    score_axis->setRange(0, std::max(10.0, highest));
-    score_axis->applyNiceNumbers();
-
-    // Every line is added empty, and the legend with it, and the chart laid
-    // out once before any line gets its points: a line added with its points
-    // is placed again for each axis it is attached to and again each time
-    // the legend grows, and placing a line of thousands of points (its
-    // outline for the mouse included) costs as much as drawing it.
-    QList<QLineSeries*> series_of_lines;
-    for (const ChartLine& line : lines) {
-        auto* series = new QLineSeries();
-        series->setName(line.caption);
-        QPen pen{level_colour(line.colour, line.level)};
-        pen.setWidthF(line_width);
-        series->setPen(pen);
-        series->setMarkerSize(6);
-        chart->addSeries(series);
-        series->attachAxis(time_axis);
-        series->attachAxis(score_axis);
-        series_of_lines.append(series);
+    chart_view->show_trend(trend, said.join(QLatin1Char('\n')));
+    QList<QList<TableCell>> rows;
+    if (trend != nullptr) {
+        for (const TrendStep& step : trend->steps) {
+            const QString when = trend->step == Trend::Step::week
+                                     ? QStringLiteral("Week of %1")
+                                           .arg(step.start.toString(QStringLiteral("dd MMM yyyy")))
+                                     : step.start.toString(QStringLiteral("MMMM yyyy"));
+            rows.append(
+                {{when, step.start, {}},
+                 {QString::number(step.finished), step.finished, {}},
+                 {step.average ? whole_text(*step.average) : dash, step.average.value_or(-1), {}},
+                 {QString::number(step.given_up), step.given_up, {}}});
+        }
     }
-    chart->legend()->setVisible(!lines.isEmpty());
-    chart->layout()->activate();
-
-    // A line is drawn with a pen `line_width` wide: no line needs more than
-    // two points for each pen's width of the plot, more draw the same
-    // pixels, only slower. Before the window is shown, the screen's width
-    // stands for the plot's.
-    const QScreen* shown_on = chart_view->screen();
-    const double plot_width = chart_view->isVisible() || shown_on == nullptr
-                                  ? chart->plotArea().width()
-                                  : shown_on->size().width();
-    const int columns = std::max(1, static_cast<int>(plot_width / line_width));
-    bool dense = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QList<QPointF> points = thinned(lines.at(i).points, first, last, columns);
-        // Smoothing the edges of lines so long they had to be thinned buys
-        // nothing one can see, and costs most of the drawing.
-        dense = dense || points.size() < lines.at(i).points.size();
-        series_of_lines.at(i)->setPointsVisible(points.size() <= most_marked_points);
-        series_of_lines.at(i)->replace(points);
-    }
-    chart_view->setRenderHint(QPainter::Antialiasing, !dense);
+    steps_model->set_rows(std::move(rows));
+    point_words->setText(
+        trend != nullptr ? QStringLiteral("Arrow keys on the chart read its points.") : QString());
 }
 
 QString ProgressWindow::export_child(const QString& path) const {
     QList<StoredResult> rows;
     if (const Child* child = chosen_child()) {
-        for (int i : child->results) rows.append(results.results().at(i));
+        for (int i : results_shown(*child)) rows.append(results.results().at(i));
     }
     return write_file(path, results_csv(rows, file_paths));
 }
@@ -542,7 +572,10 @@ QString ProgressWindow::export_child(const QString& path) const {
 QString ProgressWindow::export_class(const QString& path) const {
     // Files are read side by side and taken as each is done; the export goes
     // by the order they were opened in, and each file's rows in its own order.
-    QList<StoredResult> rows = results.results();
+    QList<StoredResult> rows;
+    for (int i = 0; i < results.results().size(); ++i) {
+        if (shown_period.holds(results.moment(i), today())) rows.append(results.results().at(i));
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const StoredResult& a, const StoredResult& b) {
         return std::tie(a.file, a.row_id) < std::tie(b.file, b.row_id);
     });

@@ -2,20 +2,22 @@
 #pragma once
 
 #include "progress/class_results.h"
+#include "progress/trend.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
-class QChart;
-class QChartView;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
 class QTableView;
 class QTabWidget;
 class TableModel;
+class TrendChart;
 
 // The grown-ups' window over one or more of the game's data files, read
 // together as one class: the children with a search, the chosen child's
@@ -47,6 +49,19 @@ public:
     // Shows the child of that name, if any.
     void choose_child(const QString& name);
 
+    // The stretch of time the chart, the tables, the reports and the export
+    // cover; "the last 4 weeks" count back from `today()`.
+    void set_period(const Period& period);
+    const Period& period() const { return shown_period; }
+    QDate today() const;
+    void set_today(QDate day) { fixed_today = day; }
+
+    // The chosen child's trends in the period, one per level and difficulty;
+    // the chart shows the one at `shown_trend()`.
+    const QList<Trend>& trends() const { return child_trends; }
+    int shown_trend() const;
+    void show_trend(int index);
+
 signals:
     // Emitted each time a file has been read or refused.
     void file_settled(int index);
@@ -65,7 +80,9 @@ private:
     void refresh_tables();
     void refresh_files();
     void show_child();
-    void draw_chart(const Child& child);
+    void draw_chart();
+    // The chosen child's results in the period.
+    QList<int> results_shown(const Child& child) const;
     const Child* chosen_child() const;
     void ask_open();
     void ask_export(bool whole_class);
@@ -75,6 +92,9 @@ private:
     QStringList file_paths;  // as exported: indexed by StoredResult::file
     int pending = 0;
     QString chosen;
+    Period shown_period;
+    QDate fixed_today;
+    QList<Trend> child_trends;
 
     TableModel* children_model;
     QSortFilterProxyModel* children_sorted;
@@ -86,8 +106,14 @@ private:
     QTableView* children_view;
     QTableView* class_view;
     QLabel* child_title;
-    QChart* chart;
-    QChartView* chart_view;
+    QLabel* sentences;
+    QLabel* point_words;
+    QComboBox* level_choice;
+    QComboBox* period_choice;
+    QDateEdit* from_day;
+    QDateEdit* to_day;
+    TrendChart* chart_view;
+    TableModel* steps_model;
     QTabWidget* tabs;
 };
 
