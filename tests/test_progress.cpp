@@ -6,12 +6,14 @@
 #include "app/theme.h"
 #include "progress/csv_export.h"
 #include "progress/progress_window.h"
+#include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
 #include "store/game_database.h"
 #include "store/result_reader.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCryptographicHash>
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QValueAxis>
 
 #include <sqlite3.h>
 
@@ -190,6 +193,10 @@ private slots:
     void export_reads_back_as_the_stored_rows();
     void export_failure_names_the_file();
     void a_long_line_is_thinned_to_its_peaks();
+    void chart_colours_stand_apart_in_grey_too();
+    void chart_dates_are_never_repeated_nor_points_cut_data();
+    void chart_dates_are_never_repeated_nor_points_cut();
+    void chart_points_are_told_from_the_keyboard();
     void screenshots();
 
 private:
@@ -723,6 +730,153 @@ void TestProgress::a_long_line_is_thinned_to_its_peaks() {
     // A line already as short as the chart is wide is drawn whole.
     const QList<QPointF> short_line = points.mid(0, 15);
     QCOMPARE(thinned(short_line, 0, 14, 10), short_line);
+}
+
+// Every series of a chart, on the window's dark plot and on paper: a WCAG
+// contrast of 3 or more against the background, and told apart from each
+// other by lightness alone (a contrast of 1.5 or more), as a black-and-white
+// printout shows them. The window's chart is drawn in the screen's colours.
+void TestProgress::chart_colours_stand_apart_in_grey_too() {
+    for (const ChartPalette& palette : {screen_palette(), print_palette()}) {
+        const QList<QColor> series{palette.average, palette.finished, palette.given_up};
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            QVERIFY2(contrast_ratio(series.at(i), palette.background) >= 3.0,
+                     qPrintable(series.at(i).name()));
+            for (qsizetype j = i + 1; j < series.size(); ++j) {
+                QVERIFY2(contrast_ratio(series.at(i), series.at(j)) >= 1.5,
+                         qPrintable(series.at(i).name() + QLatin1Char(' ') + series.at(j).name()));
+            }
+        }
+    }
+    // The measure itself: black on white is 21, a colour against itself 1.
+    QCOMPARE(contrast_ratio(Qt::black, Qt::white), 21.0);
+    QCOMPARE(contrast_ratio(QColor(QStringLiteral("#767676")), Qt::white) >= 4.5, true);
+
+    ClassResults results;
+    QList<StoredResult> played_here;
+    for (int day = 1; day <= 3; ++day) {
+        StoredResult quiz;
+        quiz.name = QStringLiteral("Ali");
+        quiz.score = qint64{100 * day};
+        quiz.level = qint64{1};
+        quiz.difficulty = QStringLiteral("beginner");
+        quiz.date_stamp = QStringLiteral("0%1 Mar 2025").arg(day);
+        quiz.status = day == 2 ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED");
+        played_here << quiz;
+    }
+    results.add(played_here);
+    const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
+    TrendChart view;
+    view.show_trend(&trend, trend.sentence);
+    const ChartPalette screen = screen_palette();
+    QMap<QString, QColor> colours;
+    for (QAbstractSeries* series : view.chart()->series()) {
+        auto* points = qobject_cast<QXYSeries*>(series);
+        colours[series->name()] = qobject_cast<QScatterSeries*>(series) != nullptr
+                                      ? points->color()
+                                      : points->pen().color();
+    }
+    QCOMPARE(colours.value(QStringLiteral("Average per week")), screen.average);
+    QCOMPARE(colours.value(QStringLiteral("Finished quiz")), screen.finished);
+    QCOMPARE(colours.value(QStringLiteral("Quiz given up")), screen.given_up);
+    QCOMPARE(view.chart()->plotAreaBackgroundBrush().color(), screen.background);
+}
+
+void TestProgress::chart_dates_are_never_repeated_nor_points_cut_data() {
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QStringList>("labels");
+    // The plot reaches a day (or 4 % of the span) beyond the first and last
+    // point (a week's or month's middle counts as one); labels go at every
+    // Monday or first of a month inside, every n-th when more than six.
+    // One day: Monday 01 Dec once, not "01 Dec" three times.
+    QTest::newRow("one day") << QStringList{QStringLiteral("01 Dec 2025")}
+                             << QStringList{QStringLiteral("01 Dec")};
+    QTest::newRow("three days") << QStringList{QStringLiteral("01 Dec 2025"),
+                                               QStringLiteral("03 Dec 2025")}
+                                << QStringList{QStringLiteral("01 Dec")};
+    QTest::newRow("ten weeks") << QStringList{QStringLiteral("01 Oct 2025"),
+                                              QStringLiteral("10 Dec 2025")}
+                               << QStringList{QStringLiteral("29 Sep"), QStringLiteral("13 Oct"),
+                                              QStringLiteral("27 Oct"), QStringLiteral("10 Nov"),
+                                              QStringLiteral("24 Nov"), QStringLiteral("08 Dec")};
+    QTest::newRow("across a new year")
+        << QStringList{QStringLiteral("20 Dec 2025"), QStringLiteral("10 Jan 2026")}
+        << QStringList{QStringLiteral("22 Dec 25"), QStringLiteral("29 Dec 25"),
+                       QStringLiteral("05 Jan 26"), QStringLiteral("12 Jan 26")};
+    QTest::newRow("two years, by month")
+        << QStringList{QStringLiteral("15 Jan 2024"), QStringLiteral("15 Dec 2025")}
+        << QStringList{QStringLiteral("Jan 2024"), QStringLiteral("Jun 2024"),
+                       QStringLiteral("Nov 2024"), QStringLiteral("Apr 2025"),
+                       QStringLiteral("Sep 2025")};
+}
+
+// Labels fall on the starts of weeks or months, each another day; every
+// point, the floor's given-up marks too, lies inside the plot with room.
+void TestProgress::chart_dates_are_never_repeated_nor_points_cut() {
+    QFETCH(QStringList, dates);
+    QFETCH(QStringList, labels);
+    QList<StoredResult> played_here;
+    for (const QString& date : dates) {
+        for (const char* status : {"FINISHED", "SURRENDER"}) {
+            StoredResult quiz;
+            quiz.name = QStringLiteral("Ali");
+            quiz.score = qint64{640};
+            quiz.level = qint64{1};
+            quiz.difficulty = QStringLiteral("beginner");
+            quiz.date_stamp = date;
+            quiz.time_stamp = QStringLiteral("23:59");
+            quiz.status = QLatin1String(status);
+            played_here << quiz;
+        }
+    }
+    ClassResults results;
+    results.add(played_here);
+    const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
+    std::unique_ptr<QChart> chart(make_trend_chart(trend, screen_palette(), QFont()));
+    auto* time_axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).first());
+    auto* score_axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
+    QCOMPARE(time_axis->categoriesLabels(), labels);
+    const double day_room = std::min(1.0, (time_axis->max() - time_axis->min()) * 0.03);
+    const double score_room = (score_axis->max() - score_axis->min()) * 0.03;
+    for (QAbstractSeries* series : chart->series()) {
+        for (const QPointF& point : qobject_cast<QXYSeries*>(series)->points()) {
+            QVERIFY(point.x() - time_axis->min() >= day_room);
+            QVERIFY(time_axis->max() - point.x() >= day_room);
+            QVERIFY(point.y() - score_axis->min() >= score_room);
+            QVERIFY(score_axis->max() - point.y() >= score_room);
+        }
+    }
+}
+
+// The arrow keys walk the chart's weeks, each told in the words of its
+// data table; Home and End go to the first and the last.
+void TestProgress::chart_points_are_told_from_the_keyboard() {
+    const QString inter = QStringLiteral("intermediate");
+    const QString file =
+        game_file(at(QStringLiteral("pc.db")),
+                  {played(QStringLiteral("Ali"), 10, 2, inter, QStringLiteral("01 Mar 2025")),
+                   played(QStringLiteral("Ali"), 20, 2, inter, QStringLiteral("02 Mar 2025")),
+                   played(QStringLiteral("Ali"), 30, 2, inter, QStringLiteral("03 Mar 2025"),
+                          QStringLiteral("SURRENDER")),
+                   played(QStringLiteral("Ali"), 40, 2, inter, QStringLiteral("04 Mar 2025"))});
+    auto window = window_on({file});
+    window->activateWindow();
+    auto* chart = window->findChild<TrendChart*>(QStringLiteral("chart"));
+    auto* told = window->findChild<QLabel*>(QStringLiteral("point"));
+    chart->setFocus();
+    QTRY_VERIFY(chart->hasFocus());
+    const QString last = QStringLiteral(
+        "Week of 03 Mar 2025: average 40 of 1 finished quiz, 1 "
+        "given up");
+    const QString first = QStringLiteral("Week of 24 Feb 2025: average 15 of 2 finished quizzes");
+    QCOMPARE(told->text(), last);  // where the keyboard comes in
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(told->text(), first);
+    QTest::keyClick(chart, Qt::Key_Left);  // stays on the first
+    QCOMPARE(told->text(), first);
+    QTest::keyClick(chart, Qt::Key_End);
+    QCOMPARE(told->text(), last);
+    QCOMPARE(chart->current_step(), 1);
 }
 
 // Pictures for a person to look at, under $ZELVARO_SCREENSHOTS: one child's
