@@ -197,6 +197,7 @@ private slots:
     void chart_dates_are_never_repeated_nor_points_cut_data();
     void chart_dates_are_never_repeated_nor_points_cut();
     void chart_points_are_told_from_the_keyboard();
+    void reports_say_the_answers_and_name_what_is_left_out();
     void screenshots();
 
 private:
@@ -879,6 +880,109 @@ void TestProgress::chart_points_are_told_from_the_keyboard() {
     QCOMPARE(chart->current_step(), 1);
 }
 
+// The child's report and the class's say the same sentences and figures as
+// the window, over the period chosen, on one A4 page; a file still locked is
+// named in both as left out.
+void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
+    const QString beginner = QStringLiteral("beginner");
+    QList<Row> rows;
+    // Ali: week of 03 Mar (180, 200) to week of 07 Apr (300, 320), two
+    // given up; Bea and Cai: steady around 400 at the same level.
+    const QStringList ali{QStringLiteral("03 Mar 2025"), QStringLiteral("04 Mar 2025"),
+                          QStringLiteral("19 Mar 2025"), QStringLiteral("07 Apr 2025"),
+                          QStringLiteral("08 Apr 2025"), QStringLiteral("09 Apr 2025"),
+                          QStringLiteral("10 Apr 2025")};
+    const QList<int> ali_scores{180, 200, 250, 300, 20, 320, 20};
+    for (int i = 0; i < ali.size(); ++i) {
+        rows << played(
+            QStringLiteral("Ali"), ali_scores.at(i), 2, beginner, ali.at(i),
+            ali_scores.at(i) == 20 ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED"));
+    }
+    for (const QString& name : {QStringLiteral("Bea"), QStringLiteral("Cai")}) {
+        for (int day = 3; day <= 9; ++day) {
+            rows << played(name, 400 + day, 2, beginner,
+                           QStringLiteral("%1 Apr 2025").arg(day, 2, 10, QLatin1Char('0')));
+        }
+    }
+    const QString file = game_file(at(QStringLiteral("pc1.db")), rows);
+    const QString locked =
+        game_file(at(QStringLiteral("pc2.db")),
+                  {played(QStringLiteral("Dan"), 12, 1, beginner, QStringLiteral("04 Mar 2025"))});
+    Db game = open_db(locked);
+    exec(game.get(), "BEGIN EXCLUSIVE");
+
+    remember_files();
+    ProgressWindow window;
+    window.set_today(QDate(2025, 4, 15));
+    window.open_files({file, locked});
+    window.show();
+    QTRY_COMPARE(window.class_results().children().size(), 3);
+    window.choose_child(QStringLiteral("Ali"));
+
+    const ChildReport child = window.child_report_now();
+    QCOMPARE(child.name, QStringLiteral("Ali"));
+    QCOMPARE(child.grade, QStringLiteral("Darjah 3"));
+    QCOMPARE(child.period, QStringLiteral("All results"));
+    QCOMPARE(child.trends.size(), 1);
+    QCOMPARE(child.trends.first().sentence,
+             QStringLiteral("Level 2 · Beginner: improving, average 190 → 310 over 6 weeks, 2 "
+                            "quizzes given up"));
+    QCOMPARE(child.trends.first().sentence,
+             window.findChild<QLabel*>(QStringLiteral("sentences"))->text());
+    const QString locked_named =
+        QStringLiteral("Not included: the file “%1” is locked by another program.")
+            .arg(QFileInfo(locked).absoluteFilePath());
+    QCOMPARE(child.left_out, QStringList{locked_named});
+
+    // The class: Ali's last five finished (200, 250, 300, 320, and 180 before
+    // them) average 250 against a median of 407 (Bea 407, Cai 407, Ali 250):
+    // well below. Bea's last five are 405..409, 407.
+    const ClassReport whole = window.class_report_now();
+    QCOMPARE(whole.left_out, QStringList{locked_named});
+    QCOMPARE(whole.rows.size(), 3);
+    QCOMPARE(whole.rows.at(0).name, QStringLiteral("Ali"));
+    QCOMPARE(whole.rows.at(0).recent_average.value_or(-1), 250.0);
+    QCOMPARE(whole.rows.at(0).class_median.value_or(-1), 407.0);
+    QCOMPARE(whole.rows.at(0).given_up, 2);
+    QVERIFY(whole.rows.at(0).well_below);
+    QVERIFY(!whole.rows.at(1).well_below);
+
+    // The period reaches the reports: the last 4 weeks (18 Mar to 15 Apr)
+    // leave Ali's first week out.
+    Period weeks;
+    weeks.kind = Period::Kind::last_four_weeks;
+    window.set_period(weeks);
+    QCOMPARE(window.child_report_now().trends.first().first_average.value_or(-1), 250.0);
+    QCOMPARE(window.child_report_now().period,
+             QStringLiteral("Last 4 weeks (19 Mar 2025 to 15 Apr 2025)"));
+    window.set_period(Period{});
+
+    // Drawn to PDF: one A4 page each.
+    for (const bool whole_class : {false, true}) {
+        const QString pdf =
+            dir->filePath(whole_class ? QStringLiteral("class.pdf") : QStringLiteral("child.pdf"));
+        QCOMPARE(whole_class ? window.save_class_report(pdf) : window.save_child_report(pdf),
+                 QString());
+        QFile in(pdf);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
+                     bytes.count("/Type /Page/") + bytes.count("/Type /Page>"),
+                 1);
+        QVERIFY(bytes.contains("/MediaBox [0 0 595.000000 842.000000]"));  // A4 in points
+        const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QFile::remove(folder + QLatin1Char('/') + QFileInfo(pdf).fileName());
+            QVERIFY(QFile::copy(pdf, folder + QLatin1Char('/') + QFileInfo(pdf).fileName()));
+        }
+        QFile::remove(pdf);
+    }
+    exec(game.get(), "ROLLBACK");
+    game.reset();
+}
+
 // Pictures for a person to look at, under $ZELVARO_SCREENSHOTS: one child's
 // file, and a class from three PCs, at two screen sizes.
 void TestProgress::screenshots() {
@@ -943,6 +1047,13 @@ void TestProgress::screenshots() {
         const QImage image = window->grab().toImage();
         QCOMPARE(image.size(), shot.size);
         QVERIFY(image.save(folder + QLatin1Char('/') + shot.name + QStringLiteral(".png")));
+        if (shot.name == QLatin1String("progress_class_1920x1080")) {
+            // The reports, to be looked at as PDF or made into pictures.
+            QCOMPARE(window->save_child_report(folder + QStringLiteral("/report_child.pdf")),
+                     QString());
+            QCOMPARE(window->save_class_report(folder + QStringLiteral("/report_class.pdf")),
+                     QString());
+        }
     }
 }
 

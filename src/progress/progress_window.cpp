@@ -17,10 +17,15 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -103,17 +108,49 @@ QString installed_data_file() {
 ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zelvaro Progress"));
 
+    // Every command is in the menu, with its shortcut shown there; the
+    // toolbar repeats the common ones.
+    QMenu* file_menu = menuBar()->addMenu(QStringLiteral("&File"));
+    auto* open =
+        file_menu->addAction(QStringLiteral("&Open files…"), this, &ProgressWindow::ask_open);
+    open->setShortcut(QKeySequence::Open);
+    QMenu* export_menu = menuBar()->addMenu(QStringLiteral("&Export"));
+    auto* export_child_action = export_menu->addAction(QStringLiteral("Child as &CSV…"), this,
+                                                       [this] { ask_export(false); });
+    export_child_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    auto* export_class_action = export_menu->addAction(QStringLiteral("Class as C&SV…"), this,
+                                                       [this] { ask_export(true); });
+    export_class_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    QMenu* report_menu = menuBar()->addMenu(QStringLiteral("&Report"));
+    auto* child_report_action = report_menu->addAction(QStringLiteral("&Child's report…"), this,
+                                                       [this] { ask_report(false, false); });
+    child_report_action->setShortcut(QKeySequence::Print);
+    report_menu
+        ->addAction(QStringLiteral("Child's report as &PDF…"), this,
+                    [this] { ask_report(false, true); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    report_menu
+        ->addAction(QStringLiteral("C&lass report…"), this, [this] { ask_report(true, false); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+    report_menu
+        ->addAction(QStringLiteral("Class report as P&DF…"), this,
+                    [this] { ask_report(true, true); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+P")));
+    file_menu->addSeparator();
+    file_menu->addAction(QStringLiteral("&Quit"), this, &QWidget::close)
+        ->setShortcut(QKeySequence::Quit);
+
     auto* tools = addToolBar(QStringLiteral("Files"));
     tools->setObjectName(QStringLiteral("tools"));
     tools->setMovable(false);
-    auto* open = tools->addAction(QStringLiteral("Open…"), this, &ProgressWindow::ask_open);
-    open->setShortcut(QKeySequence::Open);
-    auto* export_child_action =
-        tools->addAction(QStringLiteral("Export child…"), this, [this] { ask_export(false); });
-    export_child_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    auto* export_class_action =
-        tools->addAction(QStringLiteral("Export class…"), this, [this] { ask_export(true); });
-    export_class_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    tools->addAction(open);
+    tools->addAction(export_child_action);
+    tools->addAction(child_report_action);
+    for (QAction* action : {open, export_child_action, child_report_action}) {
+        action->setToolTip(
+            QStringLiteral("%1 (%2)").arg(action->text().remove(QLatin1Char('&')),
+                                          action->shortcut().toString(QKeySequence::NativeText)));
+    }
 
     // The period every figure covers.
     tools->addSeparator();
@@ -170,6 +207,9 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     search->setClearButtonEnabled(true);
     search->setStyleSheet(theme::input_style());
     search->setMinimumHeight(32);
+    // A line edit takes Ctrl+E (end of line) and the like for itself; the
+    // window's commands come first.
+    search->installEventFilter(this);
     left_layout->addWidget(search);
 
     children_model = new TableModel(
@@ -610,4 +650,123 @@ void ProgressWindow::ask_export(bool whole_class) {
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
+}
+
+bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : findChildren<QAction*>()) {
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                event->ignore();  // not the line edit's: the shortcut runs
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QStringList ProgressWindow::files_left_out() const {
+    QStringList left_out;
+    for (const OpenFile& file : files) {
+        switch (file.state) {
+            case FileState::read:
+                break;
+            case FileState::reading:
+                left_out << QStringLiteral("Not included: the file “%1” is still being read.")
+                                .arg(file.path);
+                break;
+            case FileState::busy:
+                left_out << QStringLiteral(
+                                "Not included: the file “%1” is locked by another "
+                                "program.")
+                                .arg(file.path);
+                break;
+            case FileState::refused:
+                left_out << QStringLiteral("Not included: %1").arg(file.sentence);
+                break;
+        }
+    }
+    return left_out;
+}
+
+ChildReport ProgressWindow::child_report_now() const {
+    ChildReport report;
+    if (const Child* child = chosen_child()) {
+        report = child_report(results, *child, shown_period, today());
+    }
+    report.left_out = files_left_out();
+    return report;
+}
+
+ClassReport ProgressWindow::class_report_now() const {
+    ClassReport report = class_report(results, shown_period, today());
+    report.left_out = files_left_out();
+    return report;
+}
+
+QString ProgressWindow::save_child_report(const QString& path) const {
+    const ChildReport report = child_report_now();
+    return write_pdf(path, [&report](QPagedPaintDevice& device) { draw_report(device, report); });
+}
+
+QString ProgressWindow::save_class_report(const QString& path) const {
+    const ClassReport report = class_report_now();
+    return write_pdf(path, [&report](QPagedPaintDevice& device) { draw_report(device, report); });
+}
+
+void ProgressWindow::ask_report(bool whole_class, bool as_pdf) {
+    const Child* child = chosen_child();
+    if (!whole_class && child == nullptr) {
+        QMessageBox::information(this, QStringLiteral("Report"),
+                                 QStringLiteral("Choose a child in the list first."));
+        return;
+    }
+    if (as_pdf) {
+        // A name of the child's own, not "child.pdf" for every child; the
+        // characters no file name may hold become "_".
+        QString name = whole_class ? QStringLiteral("class") : child->name.left(60);
+        for (QChar& c : name) {
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32) {
+                c = QLatin1Char('_');
+            }
+        }
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Save the report as PDF"),
+            QDir::homePath() + QStringLiteral("/%1 progress.pdf").arg(name),
+            QStringLiteral("PDF files (*.pdf)"));
+        if (path.isEmpty()) return;
+        const QString failure = whole_class ? save_class_report(path) : save_child_report(path);
+        const QStringList left_out = files_left_out();
+        if (failure.isEmpty()) {
+            statusBar()->showMessage(
+                QStringLiteral("Report saved as %1").arg(path) +
+                    (left_out.isEmpty() ? QString()
+                                        : QStringLiteral(". ") + left_out.join(QLatin1Char(' '))),
+                15000);
+        } else {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Report"), failure,
+                            QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(whole_class ? QStringLiteral("Class report")
+                                       : QStringLiteral("Child's report"));
+    const ChildReport for_child = whole_class ? ChildReport{} : child_report_now();
+    const ClassReport for_class = whole_class ? class_report_now() : ClassReport{};
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* on) {
+        if (whole_class) {
+            draw_report(*on, for_class);
+        } else {
+            draw_report(*on, for_child);
+        }
+    });
+    preview.exec();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "progress/class_results.h"
+#include "progress/report.h"
 #include "progress/trend.h"
 
 #include <QList>
@@ -42,6 +43,15 @@ public:
     // shows for it.
     QString export_child(const QString& path) const;
     QString export_class(const QString& path) const;
+
+    // The chosen child's report, or the class's, over the period: what it
+    // says, and the same drawn as PDF to `path` (an empty text on success,
+    // else the sentence the window shows for it). Files not read (locked,
+    // refused) are named in it.
+    ChildReport child_report_now() const;
+    ClassReport class_report_now() const;
+    QString save_child_report(const QString& path) const;
+    QString save_class_report(const QString& path) const;
 
     const ClassResults& class_results() const { return results; }
     // True while some file is still being read or waits for its lock.
@@ -86,6 +96,10 @@ private:
     const Child* chosen_child() const;
     void ask_open();
     void ask_export(bool whole_class);
+    void ask_report(bool whole_class, bool as_pdf);
+    // Sentences naming each file the figures leave out, and why.
+    QStringList files_left_out() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ClassResults results;
     QList<OpenFile> files;

@@ -105,7 +105,8 @@ public:
     // A trend's chart in a box of the page.
     void chart(const Trend& trend, const QRectF& box) {
         QGraphicsScene scene;
-        QChart* made = make_trend_chart(trend, print_palette(), font_of(7), 4);
+        QChart* made = make_trend_chart(trend, print_palette(), font_of(7),
+                                        box.width() > body / 2 ? 6 : 3, 0.6);
         made->setTitle(trend.caption);
         made->setTitleFont(font_of(9, true));
         made->setTitleBrush(Qt::black);
@@ -191,14 +192,16 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
     std::stable_sort(charted.begin(), charted.end(), [](const Trend* a, const Trend* b) {
         return a->quizzes.size() > b->quizzes.size();
     });
+    // One chart across the page, or up to four in two columns.
     constexpr int most_charts = 4;
     const double gap = 10;
-    const double chart_width = (body - gap) / 2;
-    const double chart_height = 150;
+    const bool alone = charted.size() == 1;
+    const double chart_width = alone ? body : (body - gap) / 2;
+    const double chart_height = alone ? 220 : 165;
     for (qsizetype i = 0; i < charted.size() && i < most_charts; ++i) {
         const double x = margin + static_cast<double>(i % 2) * (chart_width + gap);
         sheet.chart(*charted.at(i), QRectF(x, sheet.y, chart_width, chart_height));
-        if (i % 2 == 1 || i + 1 == std::min<qsizetype>(charted.size(), most_charts)) {
+        if (alone || i % 2 == 1 || i + 1 == std::min<qsizetype>(charted.size(), most_charts)) {
             sheet.y += chart_height + gap;
         }
     }
@@ -228,15 +231,17 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
     int below = 0;
     for (const Standing& row : report.rows) below += row.well_below ? 1 : 0;
     header(sheet, QStringLiteral("Progress of the class"),
-           {QStringLiteral("Period: %1").arg(report.period),
-            QStringLiteral("%1 children; %2 of their levels marked ▼ well below the class "
-                           "median (under %3 % of it, or two quizzes given up and none "
-                           "finished)")
-                .arg(report.children)
-                .arg(below)
-                .arg(static_cast<int>(well_below_share * 100)),
-            report.made},
-           report.left_out);
+           {QStringLiteral("Period: %1").arg(report.period), report.made}, report.left_out);
+    sheet.paragraph(
+        QStringLiteral("%1 children. Recent average: of each child's last five finished quizzes "
+                       "at that level; quizzes given up are counted apart. %2 marked ▼ (in "
+                       "bold): well below the class median, under %3 % of it, or two quizzes "
+                       "given up and none finished.")
+            .arg(report.children)
+            .arg(below == 1 ? QStringLiteral("1 row is") : QStringLiteral("%1 rows are").arg(below))
+            .arg(static_cast<int>(well_below_share * 100)),
+        font_of(9));
+    sheet.y += 6;
     QList<QStringList> rows;
     QList<bool> marked;
     for (const Standing& row : report.rows) {
@@ -248,8 +253,8 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
     }
     sheet.table({QStringLiteral("Name"), QStringLiteral("Grade"), QStringLiteral("Level"),
                  QStringLiteral("Quizzes"), QStringLiteral("Given up"),
-                 QStringLiteral("Last five finished"), QStringLiteral("Class median")},
-                rows, {0.24, 0.12, 0.22, 0.09, 0.09, 0.13, 0.11}, marked);
+                 QStringLiteral("Recent average"), QStringLiteral("Class median")},
+                rows, {0.22, 0.11, 0.2, 0.09, 0.09, 0.14, 0.15}, marked);
     return sheet.pages;
 }
 

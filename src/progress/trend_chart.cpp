@@ -34,9 +34,10 @@ double step_middle(const Trend& trend, const TrendStep& step) {
     return static_cast<double>(step.start.toJulianDay()) + step_length(trend, step.start) / 2;
 }
 
-// A round interval for about five ticks up to `top`: 1, 2 or 5 times a power of ten.
-double tick_interval(double top) {
-    const double rough = std::max(top, 1.0) / 5;
+// A round interval for about `ticks` ticks up to `top`: 1, 2 or 5 times a
+// power of ten.
+double tick_interval(double top, int ticks) {
+    const double rough = std::max(top, 1.0) / ticks;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     for (double times : {1.0, 2.0, 5.0}) {
         if (power * times >= rough) return power * times;
@@ -89,7 +90,7 @@ QString step_words(const Trend& trend, const TrendStep& step) {
 }
 
 QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const QFont& font,
-                         int most_labels) {
+                         int most_labels, double mark_size) {
     auto* chart = new QChart();
     chart->setBackgroundBrush(palette.background);
     chart->setPlotAreaBackgroundBrush(palette.background);
@@ -122,7 +123,8 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     const double day_room = std::max(1.0, (last - first) * 0.04);
     const double lowest_day = std::floor(first - day_room);
     const double highest_day = std::ceil(last + day_room);
-    const double interval = tick_interval(highest);
+    // A small chart (few date labels) has room for fewer score labels too.
+    const double interval = tick_interval(highest, most_labels <= 4 ? 3 : 5);
     const double top = std::ceil(highest * 1.08 / interval) * interval;
 
     auto* time_axis = new QCategoryAxis();
@@ -167,7 +169,7 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
         axis->setGridLineColor(palette.grid);
         axis->setLinePenColor(palette.grid);
     }
-    time_axis->setTitleText(QStringLiteral("Date played"));
+    if (most_labels > 4) time_axis->setTitleText(QStringLiteral("Date played"));
     chart->addAxis(time_axis, Qt::AlignBottom);
     chart->addAxis(score_axis, Qt::AlignLeft);
 
@@ -178,23 +180,23 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
                          ? QStringLiteral("Week with a quiz given up")
                          : QStringLiteral("Month with a quiz given up"));
     gave_up->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    gave_up->setMarkerSize(10);
+    gave_up->setMarkerSize(10 * mark_size);
     gave_up->setColor(palette.given_up);
     gave_up->setBorderColor(palette.given_up);
     auto* quizzes = new QScatterSeries();
     quizzes->setName(QStringLiteral("Finished quiz"));
     quizzes->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    quizzes->setMarkerSize(7);
+    quizzes->setMarkerSize(7 * mark_size);
     quizzes->setColor(palette.finished);
     quizzes->setBorderColor(palette.finished);
     auto* average = new QLineSeries();
     average->setName(trend.step == Trend::Step::week ? QStringLiteral("Average per week")
                                                      : QStringLiteral("Average per month"));
     QPen pen(palette.average);
-    pen.setWidthF(3);
+    pen.setWidthF(3 * mark_size);
     average->setPen(pen);
     average->setPointsVisible(true);
-    average->setMarkerSize(8);
+    average->setMarkerSize(8 * mark_size);
 
     QList<QPointF> given_points;
     QList<QPointF> quiz_points;

@@ -39,8 +39,9 @@ inline constexpr int most_quiz_dots = 600;
 // `palette` (the caller owns it). The date labels are at the starts of
 // steps, at most `most_labels` of them, and never two alike; both axes leave
 // room around the points so none is cut at the plot's edge.
+// Marks are `mark_size` times their size on screen.
 QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const QFont& font,
-                         int most_labels = 6);
+                         int most_labels = 6, double mark_size = 1.0);
 
 // The chart of one trend in the window: its data table's rows as points a
 // keyboard walks (Left, Right, Home, End) and a mouse hovers, each told in
