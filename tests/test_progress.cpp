@@ -16,6 +16,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -183,6 +184,7 @@ private slots:
     void cleanup();
 
     void figures_per_child_worked_out_by_hand();
+    void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
@@ -347,14 +349,93 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(series.value(QStringLiteral("Quiz given up")), (QList<qreal>{0}));
     QCOMPARE(series.value(QStringLiteral("Average per week")), (QList<qreal>{15, 50}));
 
-    // The class view: each child's best per level.
+    // The class view: per child and level, the recent average of finished
+    // quizzes beside the median of the children who finished one there.
     auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
+    const QString grade = QStringLiteral("Darjah 3");
     QCOMPARE(
         shown(class_view->model()),
-        (QList<QStringList>{{QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("7"),
-                             QStringLiteral("60"), QStringLiteral("-"), QStringLiteral("-")},
-                            {QStringLiteral("Bea"), QStringLiteral("1"), QStringLiteral("-"),
-                             QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("300")}}));
+        (QList<QStringList>{
+            {QStringLiteral("Ali"), grade, QStringLiteral("Level 1 · Beginner"),
+             QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("-"),
+             QString()},
+            {QStringLiteral("Ali"), grade, QStringLiteral("Level 2 · Intermediate"),
+             QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("36"), QStringLiteral("36"),
+             QString()},
+            {QStringLiteral("Bea"), grade, QStringLiteral("Level 4 · Advance"), QStringLiteral("1"),
+             QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("300"), QString()}}));
+}
+
+// Five children at one level: averages 100, 300, 400, 410, 500, median
+// 400, so under 320 is well below (100 and 300); Eve gave up three times
+// and finished none; Zed registered and never played. The grade filter
+// keeps one grade; Enter on a row opens that child.
+void TestProgress::the_class_view_finds_who_struggles() {
+    const QString beginner = QStringLiteral("beginner");
+    QList<Row> rows;
+    const QList<std::pair<QString, int>> averages{{QStringLiteral("Ali"), 100},
+                                                  {QStringLiteral("Bea"), 300},
+                                                  {QStringLiteral("Cai"), 400},
+                                                  {QStringLiteral("Dan"), 410},
+                                                  {QStringLiteral("Fay"), 500}};
+    for (const auto& [name, average] : averages) {
+        // Six quizzes: the first (999) is not among the last five.
+        rows << played(name, 999, 2, beginner, QStringLiteral("01 Mar 2025"));
+        for (int day = 2; day <= 6; ++day) {
+            rows << played(name, average + (day - 4) * 10, 2, beginner,
+                           QStringLiteral("0%1 Mar 2025").arg(day));
+        }
+    }
+    for (int day = 2; day <= 4; ++day) {
+        rows << played(QStringLiteral("Eve"), 5, 2, beginner,
+                       QStringLiteral("0%1 Mar 2025").arg(day), QStringLiteral("SURRENDER"));
+    }
+    rows[0].age = 8;  // Ali's first quiz at 8; the latest (9) decides
+    rows[6].age = 8;
+    rows[7].age = 8;
+    rows[8].age = 8;
+    rows[9].age = 8;
+    rows[10].age = 8;
+    rows[11].age = 8;  // all of Bea's: Darjah 2
+    const QString file = game_file(at(QStringLiteral("class.db")), rows);
+    {
+        Db db = open_db(file);
+        exec(db.get(),
+             "INSERT INTO players (name, age, grade) VALUES ('Zed', 8, 'Darjah 2'),"
+             "('Ali', 9, 'Darjah 3')");
+    }
+    auto window = window_on({file});
+    auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
+    QStringList marked;
+    QStringList medians;
+    for (const QStringList& row : shown(class_view->model())) {
+        if (!row.at(7).isEmpty()) marked << row.at(0);
+        medians << QStringLiteral("%1 %2 %3 %4").arg(row.at(0), row.at(1), row.at(5), row.at(6));
+    }
+    QCOMPARE(marked, (QStringList{QStringLiteral("▼ Ali"), QStringLiteral("▼ Bea"),
+                                  QStringLiteral("▼ Eve")}));
+    QCOMPARE(medians,
+             (QStringList{
+                 QStringLiteral("▼ Ali Darjah 3 100 400"), QStringLiteral("▼ Bea Darjah 2 300 400"),
+                 QStringLiteral("Cai Darjah 3 400 400"), QStringLiteral("Dan Darjah 3 410 400"),
+                 QStringLiteral("▼ Eve Darjah 3 - 400"), QStringLiteral("Fay Darjah 3 500 400"),
+                 QStringLiteral("Zed Darjah 2 - -")}));
+    QCOMPARE(class_view->model()->index(6, 2).data().toString(), QStringLiteral("No quizzes yet"));
+
+    auto* grade = window->findChild<QComboBox*>(QStringLiteral("grade"));
+    grade->setCurrentIndex(grade->findText(QStringLiteral("Darjah 2")));
+    QCOMPARE(names_in(class_view->model()),
+             (QStringList{QStringLiteral("▼ Bea"), QStringLiteral("Zed")}));
+    grade->setCurrentIndex(0);
+
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabs"));
+    tabs->setCurrentIndex(1);
+    class_view->setFocus();
+    class_view->setCurrentIndex(class_view->model()->index(3, 0));
+    QTest::keyClick(class_view, Qt::Key_Return);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("child_title"))->text(),
+             QStringLiteral("Dan"));
 }
 
 void TestProgress::a_bad_file_is_named_and_the_others_open() {

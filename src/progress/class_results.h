@@ -75,6 +75,10 @@ public:
     // Takes the results of one more file; children and figures are made again.
     void add(QList<StoredResult> results);
 
+    // Takes the children registered in one more file.
+    void add_players(QList<RegisteredPlayer> players) { registered.append(std::move(players)); }
+    const QList<RegisteredPlayer>& players() const { return registered; }
+
     const QList<StoredResult>& results() const { return all; }
     // When results()[index] was played (moment_of its date and time).
     qint64 moment(int index) const { return moments.at(index); }
@@ -92,4 +96,5 @@ private:
     QList<StoredResult> all;
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
+    QList<RegisteredPlayer> registered;
 };

@@ -96,7 +96,29 @@ QSortFilterProxyModel* sorted(TableModel* model, QObject* parent) {
     return proxy;
 }
 
+// Levels sort by number, then difficulty in the game's order; a child with no
+// quiz after them.
+int level_order(const Standing& row) {
+    int rank = 0;
+    for (std::size_t i = 0; i < difficulties.size(); ++i) {
+        if (row.difficulty == QLatin1String(difficulties.at(i).key)) rank = static_cast<int>(i);
+    }
+    return row.level == 0 ? 1000 : row.level * 10 + rank;
+}
+
 }  // namespace
+
+void ClassFilter::set_grade(const QString& shown) {
+    grade = shown;
+    invalidateRowsFilter();
+}
+
+bool ClassFilter::filterAcceptsRow(int row, const QModelIndex& parent) const {
+    if (!grade.isEmpty() && sourceModel()->index(row, 1, parent).data().toString() != grade) {
+        return false;
+    }
+    return QSortFilterProxyModel::filterAcceptsRow(row, parent);
+}
 
 QString installed_data_file() {
     QString data_home = qEnvironmentVariable("XDG_DATA_HOME");
@@ -322,20 +344,63 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     child_layout->addWidget(lower, 2);
     tabs->addTab(child_page, QStringLiteral("Child"));
 
-    class_model =
-        new TableModel({QStringLiteral("Name"), QStringLiteral("Quizzes"),
-                        QStringLiteral("Best at level 1"), QStringLiteral("Best at level 2"),
-                        QStringLiteral("Best at level 3"), QStringLiteral("Best at level 4")},
-                       this);
-    class_sorted = sorted(class_model, this);
-    class_view = make_table(class_sorted, QStringLiteral("Class"), tabs);
+    // The class: who is struggling, beside the class median.
+    auto* class_page = new QWidget(tabs);
+    auto* class_layout = new QVBoxLayout(class_page);
+    class_layout->setContentsMargins(8, 8, 8, 8);
+    auto* grade_row = new QHBoxLayout();
+    auto* grade_label = new QLabel(QStringLiteral("&Grade:"), class_page);
+    grade_choice = new QComboBox(class_page);
+    grade_choice->setObjectName(QStringLiteral("grade"));
+    grade_choice->setAccessibleName(QStringLiteral("Grade"));
+    grade_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    grade_label->setBuddy(grade_choice);
+    grade_row->addWidget(grade_label);
+    grade_row->addWidget(grade_choice);
+    grade_row->addStretch(1);
+    class_layout->addLayout(grade_row);
+    auto* class_note = new QLabel(
+        QStringLiteral("Recent average: of the last five finished quizzes at that level; quizzes "
+                       "given up are counted apart. ▼ marks a child well below the class median "
+                       "(under %1 % of it, or two quizzes given up and none finished). Enter or "
+                       "a double click opens the child.")
+            .arg(static_cast<int>(well_below_share * 100)),
+        class_page);
+    class_note->setWordWrap(true);
+    class_layout->addWidget(class_note);
+    class_model = new TableModel(
+        {QStringLiteral("Name"), QStringLiteral("Grade"), QStringLiteral("Level"),
+         QStringLiteral("Quizzes"), QStringLiteral("Given up"), QStringLiteral("Recent average"),
+         QStringLiteral("Class median"), QStringLiteral("Below the class")},
+        this);
+    class_sorted = new ClassFilter(this);
+    class_sorted->setSourceModel(class_model);
+    class_sorted->setSortRole(Qt::UserRole);
+    class_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
+    class_sorted->setFilterKeyColumn(0);
+    class_sorted->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    class_view = make_table(class_sorted, QStringLiteral("Class"), class_page);
     class_view->setObjectName(QStringLiteral("class"));
     class_view->setSortingEnabled(true);
     class_view->sortByColumn(0, Qt::AscendingOrder);
-    class_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    class_view->horizontalHeader()->setStretchLastSection(false);
+    class_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    class_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    class_layout->addWidget(class_view, 1);
     connect(search, &QLineEdit::textChanged, class_sorted,
             &QSortFilterProxyModel::setFilterFixedString);
-    tabs->addTab(class_view, QStringLiteral("Class"));
+    connect(grade_choice, &QComboBox::currentIndexChanged, this, [this] {
+        class_sorted->set_grade(grade_choice->currentIndex() > 0 ? grade_choice->currentText()
+                                                                 : QString());
+    });
+    // Enter or a double click on a row opens that child.
+    connect(class_view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const QString name = class_sorted->index(index.row(), 0).data(Qt::UserRole + 1).toString();
+        search->clear();
+        choose_child(name);
+        tabs->setCurrentIndex(0);
+    });
+    tabs->addTab(class_page, QStringLiteral("Class"));
 
     split->addWidget(left);
     split->addWidget(tabs);
@@ -392,6 +457,7 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
             file.state = FileState::read;
             file.results = static_cast<int>(reading.results.size());
             results.add(std::move(reading.results));
+            results.add_players(std::move(reading.players));
             refresh_tables();
             break;
         case FileReading::Outcome::missing:
@@ -448,7 +514,6 @@ void ProgressWindow::refresh_files() {
 
 void ProgressWindow::refresh_tables() {
     QList<QList<TableCell>> children_rows;
-    QList<QList<TableCell>> class_rows;
     for (const Child& child : results.children()) {
         const TableCell name{child.name, child.name.toCaseFolded(), {}};
         const TableCell quizzes{QString::number(child.quizzes), child.quizzes, {}};
@@ -456,12 +521,36 @@ void ProgressWindow::refresh_tables() {
             {name,
              quizzes,
              {child.last_date.isEmpty() ? dash : child.last_date, child.last_moment, {}}});
-        QList<TableCell> class_row{name, quizzes};
-        for (const std::optional<double>& best : child.best_per_level) {
-            class_row.append({score_text(best), score_key(best), {}});
-        }
-        class_rows.append(std::move(class_row));
     }
+    QList<QList<TableCell>> class_rows;
+    QStringList grades;
+    const QColor below_colour(QStringLiteral("#FF8A80"));
+    for (const Standing& row : class_standing(results, shown_period, today())) {
+        const QColor colour = row.well_below ? below_colour : QColor();
+        const QString shown_name = row.name.isEmpty() ? dash : row.name;
+        class_rows.append({{row.well_below ? QStringLiteral("▼ ") + shown_name : shown_name,
+                            row.name.toCaseFolded(), colour, row.name},
+                           {row.grade.isEmpty() ? dash : row.grade, {}, {}},
+                           {row.caption, level_order(row), {}},
+                           {QString::number(row.quizzes), row.quizzes, {}},
+                           {QString::number(row.given_up), row.given_up, {}},
+                           {score_text(row.recent_average), score_key(row.recent_average), colour},
+                           {score_text(row.class_median), score_key(row.class_median), {}},
+                           {row.well_below ? QStringLiteral("Well below") : QString(),
+                            row.well_below ? 1 : 0, colour}});
+        if (!row.grade.isEmpty() && !grades.contains(row.grade)) grades << row.grade;
+    }
+    grades.sort();
+    const QString grade_kept = grade_choice->currentText();
+    {
+        QSignalBlocker quiet(grade_choice);
+        grade_choice->clear();
+        grade_choice->addItem(QStringLiteral("All grades"));
+        grade_choice->addItems(grades);
+        grade_choice->setCurrentIndex(std::max(0, grade_choice->findText(grade_kept)));
+    }
+    class_sorted->set_grade(grade_choice->currentIndex() > 0 ? grade_choice->currentText()
+                                                             : QString());
     const QString keep = chosen;
     children_model->set_rows(std::move(children_rows));
     class_model->set_rows(std::move(class_rows));

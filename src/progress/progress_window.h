@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
 
@@ -14,11 +15,24 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QSortFilterProxyModel;
 class QTableView;
 class QTabWidget;
 class TableModel;
 class TrendChart;
+
+// The class table's rows that hold the search text in the name and, when
+// one is chosen, are of that grade (column 1).
+class ClassFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void set_grade(const QString& shown);
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+private:
+    QString grade;
+};
 
 // The grown-ups' window over one or more of the game's data files, read
 // together as one class: the children with a search, the chosen child's
@@ -114,7 +128,8 @@ private:
     QSortFilterProxyModel* children_sorted;
     TableModel* figures_model;
     TableModel* class_model;
-    QSortFilterProxyModel* class_sorted;
+    ClassFilter* class_sorted;
+    QComboBox* grade_choice;
     TableModel* files_model;
     QLineEdit* search;
     QTableView* children_view;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+#include <QSet>
+
 namespace {
 
 constexpr qint64 minutes_a_day = qint64{24} * 60;
@@ -266,8 +268,25 @@ QList<Standing> class_standing(const ClassResults& from, const Period& period, Q
             rows.append(std::move(row));
         }
     }
+    // Children registered on some PC who never played there or anywhere.
+    QSet<QString> named;
+    for (const Child& child : from.children()) named.insert(child.name);
+    for (const RegisteredPlayer& player : from.players()) {
+        const QString name = stored_text(player.name);
+        if (named.contains(name)) continue;
+        named.insert(name);
+        Standing row;
+        row.name = name;
+        row.grade = stored_text(player.grade);
+        if (row.grade.isEmpty()) {
+            if (const auto* age = std::get_if<qint64>(&player.age)) row.grade = grade_label(*age);
+        }
+        row.caption = QStringLiteral("No quizzes yet");
+        rows.append(std::move(row));
+    }
     for (auto& [key, values] : averages) std::sort(values.begin(), values.end());
     for (Standing& row : rows) {
+        if (row.level == 0) continue;
         const QList<double>& values = averages[{row.level, row.difficulty}];
         if (values.isEmpty()) continue;
         const qsizetype middle = values.size() / 2;

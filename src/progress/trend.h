@@ -119,7 +119,8 @@ struct Standing {
 inline constexpr double well_below_share = 0.8;
 
 // One row per child and level and difficulty, children by name (code-point
-// order), a child's levels as trends_of gives them.
+// order), a child's levels as trends_of gives them; then one row for each
+// registered child with no quiz at all (its caption "No quizzes yet").
 QList<Standing> class_standing(const ClassResults& from, const Period& period, QDate today);
 
 // The school grade of the child's latest result with an age, or an empty text.

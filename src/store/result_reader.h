@@ -15,6 +15,12 @@ struct StoredResult {
     int file = 0;       // index of the file it came from, in the caller's list
 };
 
+// A child registered in a data file (its players table), as stored.
+struct RegisteredPlayer {
+    DbValue name, age, grade;
+    int file = 0;
+};
+
 // What reading one data file gave.
 struct FileReading {
     enum class Outcome {
@@ -25,6 +31,9 @@ struct FileReading {
     };
     Outcome outcome = Outcome::refused;
     QList<StoredResult> results;
+    // With `read`: every registered child, played or not (none when the file
+    // has no players table).
+    QList<RegisteredPlayer> players;
     // For every outcome but `read`: a plain sentence naming the file (its
     // absolute path), fit to be shown as it is.
     QString sentence;
