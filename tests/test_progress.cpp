@@ -350,7 +350,9 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(series.value(QStringLiteral("Average per week")), (QList<qreal>{15, 50}));
 
     // The class view: per child and level, the recent average of finished
-    // quizzes beside the median of the children who finished one there.
+    // quizzes beside the median of the children who finished one there,
+    // worked out when the tab is opened.
+    window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
     auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
     const QString grade = QStringLiteral("Darjah 3");
     QCOMPARE(
@@ -405,6 +407,8 @@ void TestProgress::the_class_view_finds_who_struggles() {
              "('Ali', 9, 'Darjah 3')");
     }
     auto window = window_on({file});
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabs"));
+    tabs->setCurrentIndex(1);
     auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
     QStringList marked;
     QStringList medians;
@@ -428,8 +432,6 @@ void TestProgress::the_class_view_finds_who_struggles() {
              (QStringList{QStringLiteral("▼ Bea"), QStringLiteral("Zed")}));
     grade->setCurrentIndex(0);
 
-    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabs"));
-    tabs->setCurrentIndex(1);
     class_view->setFocus();
     class_view->setCurrentIndex(class_view->model()->index(3, 0));
     QTest::keyClick(class_view, Qt::Key_Return);
@@ -707,7 +709,11 @@ void TestProgress::search_and_sort_the_children() {
     QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("search")), QStringLiteral("AL"));
     QCOMPARE(names_in(view->model()),
              (QStringList{QStringLiteral("Sally"), QStringLiteral("Alan")}));
-    QCOMPARE(window->findChild<QTableView*>(QStringLiteral("class"))->model()->rowCount(), 2);
+    // The class view follows the search (Sally's 0 and 1 average 0.5, well
+    // below the median 3.25 of 0, 0.5, 6 and 7).
+    window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("class"))->model()),
+             (QStringList{QStringLiteral("Alan"), QStringLiteral("▼ Sally")}));
 }
 
 void TestProgress::export_reads_back_as_the_stored_rows() {
@@ -997,7 +1003,8 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     window.set_today(QDate(2025, 4, 15));
     window.open_files({file, locked});
     window.show();
-    QTRY_COMPARE(window.class_results().children().size(), 3);
+    // The tables follow a moment later while a file is still locked.
+    QTRY_COMPARE(window.findChild<QTableView*>(QStringLiteral("children"))->model()->rowCount(), 3);
     window.choose_child(QStringLiteral("Ali"));
 
     const ChildReport child = window.child_report_now();
@@ -1123,7 +1130,9 @@ void TestProgress::screenshots() {
         auto window = window_on(shot.files);
         window->resize(shot.size);
         window->choose_child(QStringLiteral("Dara 🦊"));
-        if (shot.class_tab) window->findChild<QTabWidget*>()->setCurrentIndex(1);
+        if (shot.class_tab) {
+            window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+        }
         QTest::qWait(50);
         const QImage image = window->grab().toImage();
         QCOMPARE(image.size(), shot.size);

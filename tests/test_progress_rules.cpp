@@ -53,6 +53,7 @@ private slots:
     void a_trend_worked_out_by_hand_data();
     void a_trend_worked_out_by_hand();
     void trends_part_levels_and_difficulties();
+    void files_read_one_by_one_are_as_one();
     void a_period_keeps_its_days_data();
     void a_period_keeps_its_days();
 };
@@ -168,6 +169,56 @@ void TestProgressRules::trends_part_levels_and_difficulties() {
     QCOMPARE(captions, (QStringList{QStringLiteral("Level 1 · Advance 1"),
                                     QStringLiteral("Level 3 · Beginner 1"),
                                     QStringLiteral("Level 3 · Advance 1")}));
+}
+
+// Files taken one by one give the same children, in the same order, each
+// with the same results oldest first and the same figures, as all results
+// taken at once: later files bring earlier dates, new names that sort
+// first, and children already known.
+void TestProgressRules::files_read_one_by_one_are_as_one() {
+    const QString b = QStringLiteral("beginner");
+    QList<QList<StoredResult>> files{
+        {result(QStringLiteral("Mia"), 1, b, 50, QStringLiteral("10 Mar 2025")),
+         result(QStringLiteral("Mia"), 2, b, 70, QStringLiteral("12 Mar 2025")),
+         result(QStringLiteral("Tom"), 1, b, 30, QStringLiteral("11 Mar 2025"))},
+        {result(QStringLiteral("Ada"), 1, b, 90, QStringLiteral("01 Mar 2025")),
+         result(QStringLiteral("Mia"), 1, b, 60, QStringLiteral("11 Mar 2025")),
+         result(QStringLiteral("Mia"), 1, b, 40, QStringLiteral("01 Jan 2025"))},
+        {result(QStringLiteral("Tom"), 3, b, 80, QStringLiteral("09 Mar 2025")),
+         result(QStringLiteral("Mia"), 1, b, 65, QStringLiteral("13 Mar 2025")),
+         result(QStringLiteral("Mia"), 1, b, 66, QStringLiteral("undated"))}};
+    ClassResults at_once;
+    ClassResults one_by_one;
+    QList<StoredResult> everything;
+    for (int f = 0; f < files.size(); ++f) {
+        for (StoredResult& each : files[f]) {
+            each.file = f;
+            each.row_id = everything.size();
+            everything << each;
+        }
+        one_by_one.add(files.at(f));
+    }
+    at_once.add(everything);
+    auto described = [](const ClassResults& results) {
+        QStringList lines;
+        for (const Child& child : results.children()) {
+            QStringList scores;
+            for (int i : child.results) {
+                scores << QString::number(std::get<qint64>(results.results().at(i).score));
+            }
+            lines << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(child.name)
+                         .arg(child.quizzes)
+                         .arg(child.last_date, scores.join(QLatin1Char(',')))
+                         .arg(child.best_per_level.at(0).value_or(-1));
+        }
+        return lines;
+    };
+    QCOMPARE(described(one_by_one),
+             (QStringList{QStringLiteral("Ada 1 01 Mar 2025 90 90"),
+                          QStringLiteral("Mia 6 13 Mar 2025 66,40,50,60,70,65 66"),
+                          QStringLiteral("Tom 2 11 Mar 2025 80,30 30")}));
+    QCOMPARE(described(one_by_one), described(at_once));
 }
 
 void TestProgressRules::a_period_keeps_its_days_data() {

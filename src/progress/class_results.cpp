@@ -177,6 +177,7 @@ void ClassResults::add(QList<StoredResult> results) {
         moments.append(
             moment_at(date_text != nullptr ? previous_day : std::nullopt, result.time_stamp));
     }
+    const int first_new = static_cast<int>(all.size());
     if (all.isEmpty()) {
         all = std::move(results);
     } else {
@@ -184,21 +185,37 @@ void ClassResults::add(QList<StoredResult> results) {
         std::move(results.begin(), results.end(), std::back_inserter(all));
     }
 
-    QHash<QString, int> index_of;
-    QList<Child> made;
-    int previous = -1;  // the child of the result before, whose name is in made
-    for (int i = 0; i < all.size(); ++i) {
+    // Only the new results are placed: each joins its child (a new name
+    // makes a new child), and only the children who got results are put
+    // in order again, by merging their new results into the old.
+    QList<int> touched;  // indices into kids
+    QList<qsizetype> old_counts;
+    int previous = -1;  // the child of the result before
+    for (int i = first_new; i < all.size(); ++i) {
         const QString name = stored_text(all.at(i).name);
-        if (previous < 0 || made.at(previous).name != name) {
+        if (previous < 0 || kids.at(previous).name != name) {
             auto found = index_of.constFind(name);
             if (found == index_of.cend()) {
-                found = index_of.insert(name, static_cast<int>(made.size()));
-                made.append(Child{});
-                made.last().name = name;
+                found = index_of.insert(name, static_cast<int>(kids.size()));
+                kids.append(Child{});
+                kids.last().name = name;
             }
             previous = found.value();
         }
-        made[previous].results.append(i);
+        Child& child = kids[previous];
+        const std::optional<int> level = game_level(all.at(i).level);
+        const std::optional<double> score = score_of(all.at(i).score);
+        if (level && score) {
+            std::optional<double>& best = child.best_per_level.at(*level - 1);
+            if (!best || *score > *best) best = score;
+        }
+        if (child.quizzes == static_cast<int>(child.results.size())) {
+            // The first new result of this child in this file.
+            touched.append(previous);
+            old_counts.append(child.results.size());
+            child.quizzes = -1;  // marks it touched until the end
+        }
+        child.results.append(i);
     }
 
     auto played_before = [this](int a, int b) {
@@ -207,27 +224,30 @@ void ClassResults::add(QList<StoredResult> results) {
         return std::tie(moments.at(a), first.file, first.row_id) <
                std::tie(moments.at(b), second.file, second.row_id);
     };
-    for (Child& child : made) {
+    for (qsizetype t = 0; t < touched.size(); ++t) {
+        Child& child = kids[touched.at(t)];
+        const auto middle = child.results.begin() + old_counts.at(t);
         // Oldest first; undated ones before every dated one, in file and row
         // order. One file's results mostly come in that order already.
-        if (!std::is_sorted(child.results.cbegin(), child.results.cend(), played_before)) {
-            std::stable_sort(child.results.begin(), child.results.end(), played_before);
+        if (!std::is_sorted(middle, child.results.end(), played_before)) {
+            std::stable_sort(middle, child.results.end(), played_before);
+        }
+        if (middle != child.results.begin() && middle != child.results.end() &&
+            played_before(*middle, *(middle - 1))) {
+            std::inplace_merge(child.results.begin(), middle, child.results.end(), played_before);
         }
         child.quizzes = static_cast<int>(child.results.size());
         const int latest = child.results.last();
         child.last_moment = moments.at(latest);
         child.last_date = stored_text(all.at(latest).date_stamp);
-        for (int i : child.results) {
-            const std::optional<int> level = game_level(all.at(i).level);
-            const std::optional<double> score = score_of(all.at(i).score);
-            if (!level || !score) continue;
-            std::optional<double>& best = child.best_per_level.at(*level - 1);
-            if (!best || *score > *best) best = score;
-        }
     }
-    std::sort(made.begin(), made.end(),
-              [](const Child& a, const Child& b) { return a.name < b.name; });
-    kids = std::move(made);
+    // Children by name: only a new name moves them.
+    if (!std::is_sorted(kids.cbegin(), kids.cend(),
+                        [](const Child& a, const Child& b) { return a.name < b.name; })) {
+        std::sort(kids.begin(), kids.end(),
+                  [](const Child& a, const Child& b) { return a.name < b.name; });
+        for (int k = 0; k < kids.size(); ++k) index_of[kids.at(k).name] = k;
+    }
 }
 
 QList<PlayFigures> ClassResults::figures_of(const Child& child) const {

@@ -3,6 +3,7 @@
 
 #include "store/result_reader.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -72,7 +73,8 @@ struct Child {
 // ones, in file and row order.
 class ClassResults {
 public:
-    // Takes the results of one more file; children and figures are made again.
+    // Takes the results of one more file: only they are placed, so reading
+    // files one by one costs as much as reading them as one.
     void add(QList<StoredResult> results);
 
     // Takes the children registered in one more file.
@@ -96,5 +98,6 @@ private:
     QList<StoredResult> all;
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
+    QHash<QString, int> index_of;  // a child's name to its place in kids
     QList<RegisteredPlayer> registered;
 };

@@ -44,6 +44,8 @@ namespace {
 
 // A locked file is tried again this often.
 constexpr int busy_retry_ms = 1000;
+// While files are being read, the tables are shown again at most this often.
+constexpr int refresh_every_ms = 300;
 
 const QString dash = QStringLiteral("-");
 
@@ -401,6 +403,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
         tabs->setCurrentIndex(0);
     });
     tabs->addTab(class_page, QStringLiteral("Class"));
+    // The class's figures are worked out when they are first looked at.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int shown_tab) {
+        if (shown_tab == 1 && class_stale) refresh_class();
+    });
 
     split->addWidget(left);
     split->addWidget(tabs);
@@ -458,7 +464,7 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
             file.results = static_cast<int>(reading.results.size());
             results.add(std::move(reading.results));
             results.add_players(std::move(reading.players));
-            refresh_tables();
+            tables_stale = true;
             break;
         case FileReading::Outcome::missing:
         case FileReading::Outcome::refused:
@@ -466,6 +472,18 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
             break;
     }
     --pending;
+    // While other files are still coming, the tables and the chart are
+    // shown again at most a few times a second, not once per file: thirty
+    // files would otherwise draw everything thirty times.
+    if (tables_stale && pending == 0) {
+        refresh_tables();
+    } else if (tables_stale && !refresh_waiting) {
+        refresh_waiting = true;
+        QTimer::singleShot(refresh_every_ms, this, [this] {
+            refresh_waiting = false;
+            if (tables_stale) refresh_tables();
+        });
+    }
     refresh_files();
     emit file_settled(index);
 }
@@ -522,6 +540,17 @@ void ProgressWindow::refresh_tables() {
              quizzes,
              {child.last_date.isEmpty() ? dash : child.last_date, child.last_moment, {}}});
     }
+    tables_stale = false;
+    class_stale = true;
+    if (tabs->currentIndex() == 1) refresh_class();
+    const QString keep = chosen;
+    children_model->set_rows(std::move(children_rows));
+    chosen = keep;
+    choose_child(chosen);
+}
+
+void ProgressWindow::refresh_class() {
+    class_stale = false;
     QList<QList<TableCell>> class_rows;
     QStringList grades;
     const QColor below_colour(QStringLiteral("#FF8A80"));
@@ -551,11 +580,7 @@ void ProgressWindow::refresh_tables() {
     }
     class_sorted->set_grade(grade_choice->currentIndex() > 0 ? grade_choice->currentText()
                                                              : QString());
-    const QString keep = chosen;
-    children_model->set_rows(std::move(children_rows));
     class_model->set_rows(std::move(class_rows));
-    chosen = keep;
-    choose_child(chosen);
 }
 
 void ProgressWindow::choose_child(const QString& name) {

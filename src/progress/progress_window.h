@@ -102,6 +102,7 @@ private:
     void read_file(int index);
     void take_reading(int index, FileReading reading);
     void refresh_tables();
+    void refresh_class();
     void refresh_files();
     void show_child();
     void draw_chart();
@@ -119,6 +120,9 @@ private:
     QList<OpenFile> files;
     QStringList file_paths;  // as exported: indexed by StoredResult::file
     int pending = 0;
+    bool tables_stale = false;
+    bool refresh_waiting = false;
+    bool class_stale = true;
     QString chosen;
     Period shown_period;
     QDate fixed_today;
