@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QLineSeries>
 #include <QMap>
 #include <QScatterSeries>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -186,6 +188,7 @@ private slots:
     void figures_per_child_worked_out_by_hand();
     void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
+    void a_folder_of_pcs_files_with_a_copy();
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
     void odd_stored_values_are_shown_as_stored();
@@ -223,10 +226,12 @@ void TestProgress::init() {
 }
 
 void TestProgress::remember_files() {
-    for (const QFileInfo& file : QDir(dir->path()).entryInfoList(QDir::Files)) {
-        QFile in(file.filePath());
+    QDirIterator walk(dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        QFile in(path);
         QVERIFY(in.open(QIODevice::ReadOnly));
-        before.insert(file.fileName(),
+        before.insert(QDir(dir->path()).relativeFilePath(path),
                       QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256));
     }
 }
@@ -235,11 +240,13 @@ void TestProgress::remember_files() {
 // the same bytes, and no journal or other file beside them.
 void TestProgress::cleanup() {
     QMap<QString, QByteArray> after;
-    for (const QFileInfo& file : QDir(dir->path()).entryInfoList(QDir::Files)) {
-        if (file.suffix() == QLatin1String("csv")) continue;  // exports are ours
-        QFile in(file.filePath());
+    QDirIterator walk(dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        if (QFileInfo(path).suffix() == QLatin1String("csv")) continue;  // exports are ours
+        QFile in(path);
         QVERIFY(in.open(QIODevice::ReadOnly));
-        after.insert(file.fileName(),
+        after.insert(QDir(dir->path()).relativeFilePath(path),
                      QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256));
     }
     QCOMPARE(after, before);
@@ -440,6 +447,8 @@ void TestProgress::the_class_view_finds_who_struggles() {
              QStringLiteral("Dan"));
 }
 
+// Each kind of file that cannot be read is named for what it is, the others
+// are read all the same, and the status line counts the files not read.
 void TestProgress::a_bad_file_is_named_and_the_others_open() {
     const QString good = game_file(at(QStringLiteral("good.db")),
                                    {played(QStringLiteral("Ali"), 40, 2, QStringLiteral("advance"),
@@ -447,33 +456,114 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     QByteArray damaged("SQLite format 3");
     damaged.append('\0');
     damaged.append(QByteArray(4080, '\x5a'));
-    const QString broken = bytes_file(at(QStringLiteral("damaged.db")), damaged);
-    const QString text = bytes_file(at(QStringLiteral("notes.db")), "shopping: milk, eggs\n");
     const QString foreign = at(QStringLiteral("foreign.db"));
     exec(open_db(foreign).get(), "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
-    const QString missing = at(QStringLiteral("missing.db"));
-
-    auto window = window_on({broken, good, text, foreign, missing});
-    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
-             QStringList{QStringLiteral("Ali")});
-
-    const QList<QStringList> files =
-        shown(window->findChild<QTableView*>(QStringLiteral("files"))->model());
-    QCOMPARE(files.size(), 5);
-    const QStringList expected{
-        QStringLiteral("The file \"%1\" is not a data file of the game, or it is damaged.")
-            .arg(broken),
-        QStringLiteral("1 result"),
-        QStringLiteral("The file \"%1\" is not a data file of the game, or it is damaged.")
-            .arg(text),
-        QStringLiteral("The file \"%1\" is a database, but not a data file of the game")
-            .arg(foreign),
-        QStringLiteral("There is no file \"%1\".").arg(missing),
+    const QString locked = game_file(at(QStringLiteral("locked.db")), {});
+    QDir(dir->path()).mkdir(QStringLiteral("folder.db"));
+    const struct {
+        QString path;
+        QString sentence;  // how the file's state begins
+    } cases[] = {
+        {at(QStringLiteral("folder.db")),
+         QStringLiteral("The folder \"%1\" holds no data file of the game")},
+        {bytes_file(at(QStringLiteral("empty.db")), {}),
+         QStringLiteral("The file \"%1\" is empty: it holds no results.")},
+        {at(QStringLiteral("misspelt.db")),
+         QStringLiteral("There is no file \"%1\". Check its name and folder")},
+        {bytes_file(at(QStringLiteral("notes.db")), "shopping: milk, eggs\n"),
+         QStringLiteral("The file \"%1\" is not a data file of the game: it is not a database "
+                        "at all.")},
+        {bytes_file(at(QStringLiteral("damaged.db")), damaged),
+         QStringLiteral("The file \"%1\" is not a data file of the game, or it is damaged.")},
+        {foreign, QStringLiteral("The file \"%1\" is a database, but not a data file of the game")},
+        {locked, QStringLiteral("Busy. The file \"%1\" is locked by another program")},
     };
-    for (int i = 0; i < files.size(); ++i) {
-        QVERIFY2(files.at(i).at(1).startsWith(expected.at(i)), qPrintable(files.at(i).at(1)));
+    QStringList paths{good};
+    for (const auto& each : cases) paths << each.path;
+    Db game = open_db(locked);
+    exec(game.get(), "BEGIN EXCLUSIVE");
+
+    remember_files();
+    ProgressWindow window;
+    window.open_files(paths);
+    window.show();
+    auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
+    QTRY_COMPARE(window.class_results().results().size(), 1);
+    QTRY_VERIFY(shown(files_view->model()).last().at(1).startsWith(QStringLiteral("Busy.")));
+    QTRY_COMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
+                 QStringList{QStringLiteral("Ali")});
+    const QList<QStringList> files = shown(files_view->model());
+    QCOMPARE(files.size(), paths.size());
+    QCOMPARE(files.at(0).at(1), QStringLiteral("1 result"));
+    for (int i = 1; i < files.size(); ++i) {
+        const QString expected = cases[i - 1].sentence.arg(cases[i - 1].path);
+        QVERIFY2(files.at(i).at(1).startsWith(expected), qPrintable(files.at(i).at(1)));
     }
-    QVERIFY(!QFile::exists(missing));
+    QTRY_COMPARE(window.findChild<QLabel*>(QStringLiteral("files_summary"))->text(),
+                 QStringLiteral("1 child, 1 result. 7 of 8 files not read; 1 waits for its lock."));
+    QVERIFY(!QFile::exists(at(QStringLiteral("misspelt.db"))));
+    exec(game.get(), "ROLLBACK");
+    game.reset();
+}
+
+// A teacher's folder: each PC's file in a folder of its own, at any depth,
+// one of them copied beside itself. The copy's results count once and the
+// copy says whose they are; a file taken off the list takes its results
+// with it. Every file stays byte for byte as it was.
+void TestProgress::a_folder_of_pcs_files_with_a_copy() {
+    const QString beginner = QStringLiteral("beginner");
+    QDir(dir->path()).mkpath(QStringLiteral("class/pc1"));
+    QDir(dir->path()).mkpath(QStringLiteral("class/room/pc2"));
+    const QString pc1 =
+        game_file(at(QStringLiteral("class/pc1/kelvora_data.db")),
+                  {played(QStringLiteral("Ali"), 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+                   played(QStringLiteral("Ali"), 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+                   played(QStringLiteral("Bea"), 20, 1, beginner, QStringLiteral("02 Mar 2025"))});
+    const QString pc2 =
+        game_file(at(QStringLiteral("class/room/pc2/kelvora_data.db")),
+                  {played(QStringLiteral("Cai"), 30, 1, beginner, QStringLiteral("03 Mar 2025")),
+                   played(QStringLiteral("Bea"), 20, 1, beginner, QStringLiteral("02 Mar 2025"))});
+    const QString copy = at(QStringLiteral("class/pc1/kelvora_data (1).db"));
+    QVERIFY(QFile::copy(pc1, copy));
+    bytes_file(at(QStringLiteral("class/notes.txt")), "not a data file\n");
+
+    auto window = window_on({at(QStringLiteral("class"))});
+    auto* files_view = window->findChild<QTableView*>(QStringLiteral("files"));
+    const QList<QStringList> files = shown(files_view->model());
+    QCOMPARE(files.size(), 3);  // the three .db files, in path order
+    QVERIFY(files.at(0).at(0).endsWith(copy));
+    QVERIFY(files.at(1).at(0).endsWith(pc1));
+    // Ali's two quizzes of the same minute in one file are two quizzes;
+    // Bea's quiz in both PCs' files and the whole copy are counted once.
+    QCOMPARE(window->class_results().results().size(), 4);
+    // Files are taken as their readings come in, so which of the two is
+    // "the copy" depends on that order: exactly one of them is, naming the
+    // other, and a file sharing a result names a file taken before it.
+    QStringList copies;
+    for (const QStringList& row : files) {
+        if (row.at(1).contains(QStringLiteral("A copy of"))) copies << row.at(1);
+    }
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(copies.first() == QStringLiteral("3 results. A copy of \"%1\": its results are "
+                                             "counted once.")
+                                  .arg(pc1) ||
+            copies.first() == QStringLiteral("3 results. A copy of \"%1\": its results are "
+                                             "counted once.")
+                                  .arg(copy));
+    int shared = 0;
+    for (const QStringList& row : files) {
+        shared += row.at(1).contains(QStringLiteral("1 of its results are also in")) ? 1 : 0;
+    }
+    QCOMPARE(shared, 1);
+
+    // Taken off the list: the room's PC, selected, and Delete.
+    files_view->setFocus();
+    files_view->setCurrentIndex(files_view->model()->index(2, 0));
+    QTest::keyClick(files_view, Qt::Key_Delete);
+    QCOMPARE(shown(files_view->model()).size(), 2);
+    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
+             (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
+    QCOMPARE(window->class_results().results().size(), 3);
 }
 
 void TestProgress::a_locked_file_is_read_once_free() {

@@ -162,10 +162,88 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
     return kept;
 }
 
-void ClassResults::add(QList<StoredResult> results) {
-    moments.reserve(all.size() + results.size());
-    // A result of the same date as the one before (most of them: a file is
-    // written in the order played) takes that one's day without reading it.
+namespace {
+
+std::size_t value_hash(const DbValue& value, std::size_t seed) {
+    seed = qHashMulti(seed, value.index());
+    if (const auto* whole = std::get_if<qint64>(&value)) return qHashMulti(seed, *whole);
+    if (const auto* real = std::get_if<double>(&value)) return qHashMulti(seed, *real);
+    if (const auto* text = std::get_if<QString>(&value)) return qHashMulti(seed, *text);
+    return seed;
+}
+
+std::size_t result_hash(const StoredResult& result) {
+    std::size_t seed = 0;
+    for (const DbValue* value :
+         {&result.name, &result.age, &result.score, &result.level, &result.difficulty,
+          &result.time_stamp, &result.date_stamp, &result.status}) {
+        seed = value_hash(*value, seed);
+    }
+    return seed;
+}
+
+bool same_values(const StoredResult& a, const StoredResult& b) {
+    return a.name == b.name && a.age == b.age && a.score == b.score && a.level == b.level &&
+           a.difficulty == b.difficulty && a.time_stamp == b.time_stamp &&
+           a.date_stamp == b.date_stamp && a.status == b.status;
+}
+
+}  // namespace
+
+QMap<int, int> ClassResults::add(QList<StoredResult> results) {
+    // Results another file taken before holds already (a copied file, or
+    // one PC's file copied into another's folder) are left out. The results
+    // are looked up by their values only from the second file on.
+    QMap<int, int> copied;
+    auto remember = [this](int index, std::size_t hash) {
+        if (!taken.contains(hash)) {
+            taken.insert(hash, index);
+        } else {
+            taken_more.insert(hash, index);
+        }
+    };
+    if (!all.isEmpty()) {
+        if (taken.isEmpty()) {
+            taken.reserve(all.size() + results.size());
+            for (int i = 0; i < all.size(); ++i) remember(i, result_hash(all.at(i)));
+        }
+        auto held_by = [this](std::size_t hash, const StoredResult& result) {
+            auto same = [&](int i) {
+                return all.at(i).file != result.file && same_values(all.at(i), result);
+            };
+            if (const auto found = taken.constFind(hash); found != taken.cend() && same(*found)) {
+                return all.at(*found).file;
+            }
+            for (auto more = taken_more.constFind(hash);
+                 more != taken_more.cend() && more.key() == hash; ++more) {
+                if (same(more.value())) return all.at(more.value()).file;
+            }
+            return -1;
+        };
+        qsizetype kept = 0;
+        const int first_new = static_cast<int>(all.size());
+        for (qsizetype r = 0; r < results.size(); ++r) {
+            const std::size_t hash = result_hash(results.at(r));
+            const int file = held_by(hash, results.at(r));
+            if (file >= 0) {
+                ++copied[file];
+                continue;
+            }
+            // Remembered once the whole file is in: results repeated within
+            // one file are separate quizzes.
+            new_hashes.append(hash);
+            if (kept != r) results[kept] = std::move(results[r]);
+            ++kept;
+        }
+        results.resize(kept);
+        for (qsizetype r = 0; r < new_hashes.size(); ++r) {
+            remember(first_new + static_cast<int>(r), new_hashes.at(r));
+        }
+        new_hashes.clear();
+    }
+
+    // The moments grow as the results do (room made to measure for each
+    // file would copy every moment so far once per file).
     const QString* previous_date = nullptr;
     std::optional<qint64> previous_day;
     for (const StoredResult& result : results) {
@@ -181,8 +259,9 @@ void ClassResults::add(QList<StoredResult> results) {
     if (all.isEmpty()) {
         all = std::move(results);
     } else {
-        all.reserve(all.size() + results.size());
-        std::move(results.begin(), results.end(), std::back_inserter(all));
+        // Not reserve(): QList::reserve copies every result into the new
+        // room; growing by append moves the bytes of a relocatable type.
+        for (StoredResult& result : results) all.append(std::move(result));
     }
 
     // Only the new results are placed: each joins its child (a new name
@@ -248,6 +327,7 @@ void ClassResults::add(QList<StoredResult> results) {
                   [](const Child& a, const Child& b) { return a.name < b.name; });
         for (int k = 0; k < kids.size(); ++k) index_of[kids.at(k).name] = k;
     }
+    return copied;
 }
 
 QList<PlayFigures> ClassResults::figures_of(const Child& child) const {

@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QMultiHash>
 #include <QPointF>
 #include <QString>
 
@@ -74,8 +76,11 @@ struct Child {
 class ClassResults {
 public:
     // Takes the results of one more file: only they are placed, so reading
-    // files one by one costs as much as reading them as one.
-    void add(QList<StoredResult> results);
+    // files one by one costs as much as reading them as one. A result equal
+    // in every stored value to one of another file taken before is the same
+    // quiz in a copy of that file: it is counted once, and the answer says
+    // how many of them each earlier file (by its index) already held.
+    QMap<int, int> add(QList<StoredResult> results);
 
     // Takes the children registered in one more file.
     void add_players(QList<RegisteredPlayer> players) { registered.append(std::move(players)); }
@@ -99,5 +104,10 @@ private:
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids
+    // A result's values, hashed, to its index (the rare second result of a
+    // hash in taken_more); made when a second file comes.
+    QHash<std::size_t, int> taken;
+    QMultiHash<std::size_t, int> taken_more;
+    QList<std::size_t> new_hashes;
     QList<RegisteredPlayer> registered;
 };

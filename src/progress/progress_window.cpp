@@ -3,6 +3,7 @@
 
 #include "app/theme.h"
 #include "progress/csv_export.h"
+#include "progress/data_files.h"
 #include "progress/table_model.h"
 #include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
@@ -160,6 +161,21 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
         ->addAction(QStringLiteral("Class report as P&DF…"), this,
                     [this] { ask_report(true, true); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+P")));
+    auto* open_folder = file_menu->addAction(QStringLiteral("Open &folder…"), this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Open a folder of data files"), QDir::homePath());
+        if (!folder.isEmpty()) open_files({folder});
+    });
+    open_folder->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    remove_action = file_menu->addAction(QStringLiteral("&Remove file from list"), this, [this] {
+        const QModelIndex current = files_view->currentIndex();
+        if (current.isValid()) {
+            remove_file(
+                files_view->model()->index(current.row(), 0).data(Qt::UserRole + 1).toInt());
+        }
+    });
+    remove_action->setShortcut(QKeySequence::Delete);
+    remove_action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     file_menu->addSeparator();
     file_menu->addAction(QStringLiteral("&Quit"), this, &QWidget::close)
         ->setShortcut(QKeySequence::Quit);
@@ -260,7 +276,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* files_label = new QLabel(QStringLiteral("Files"), left);
     left_layout->addWidget(files_label);
     files_model = new TableModel({QStringLiteral("File"), QStringLiteral("State")}, this);
-    auto* files_view = make_table(files_model, QStringLiteral("Files"), left);
+    files_view = make_table(files_model, QStringLiteral("Files"), left);
+    files_view->addAction(remove_action);
     files_view->setObjectName(QStringLiteral("files"));
     files_view->setWordWrap(true);
     files_view->setTextElideMode(Qt::ElideMiddle);
@@ -414,6 +431,13 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     split->setStretchFactor(1, 3);
     split->setSizes({340, 900});
 
+    // How many files were read, and how many not: a message of the moment
+    // ("Exported to …") shows over it for a while, and it comes back.
+    files_summary = new QLabel(this);
+    files_summary->setObjectName(QStringLiteral("files_summary"));
+    files_summary->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(files_summary, 1);
+
     setWindowIcon(QIcon(QStringLiteral(":/icons/org.zelvaro.Progress.svg")));
     const QSize wanted(1280, 800);
     if (const QScreen* screen = this->screen()) {
@@ -425,18 +449,61 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 void ProgressWindow::open_files(const QStringList& paths) {
-    for (const QString& path : paths) {
-        const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        const bool open = std::any_of(files.cbegin(), files.cend(),
-                                      [&](const OpenFile& file) { return file.path == absolute; });
-        if (open) continue;
-        OpenFile file;
-        file.path = absolute;
-        files.append(file);
-        file_paths.append(absolute);
-        ++pending;
-        read_file(static_cast<int>(files.size()) - 1);
+    for (const QString& given : paths) {
+        const QStringList found = data_files_under(given);
+        if (found.isEmpty()) {
+            // A folder with no data file in it is said so, in the list.
+            OpenFile folder;
+            folder.path = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+            folder.state = FileState::refused;
+            folder.sentence = QStringLiteral(
+                                  "The folder \"%1\" holds no data file of the game "
+                                  "(no file ending in .db), at any depth.")
+                                  .arg(folder.path);
+            files.append(folder);
+            file_paths.append(folder.path);
+            continue;
+        }
+        for (const QString& path : found) {
+            const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+            const bool open = std::any_of(files.cbegin(), files.cend(), [&](const OpenFile& file) {
+                return !file.removed && file.path == absolute;
+            });
+            if (open) continue;
+            OpenFile file;
+            file.path = absolute;
+            files.append(file);
+            file_paths.append(absolute);
+            ++pending;
+            read_file(static_cast<int>(files.size()) - 1);
+        }
     }
+    refresh_files();
+}
+
+void ProgressWindow::remove_file(int index) {
+    if (index < 0 || index >= files.size() || files.at(index).removed) return;
+    OpenFile& file = files[index];
+    file.removed = true;
+    if (file.state == FileState::read) {
+        // The class is made again from the other files' results.
+        ClassResults kept;
+        QList<StoredResult> rows;
+        for (const StoredResult& result : results.results()) {
+            if (result.file != index) rows.append(result);
+        }
+        QList<RegisteredPlayer> players;
+        for (const RegisteredPlayer& player : results.players()) {
+            if (player.file != index) players.append(player);
+        }
+        kept.add(std::move(rows));
+        kept.add_players(std::move(players));
+        results = std::move(kept);
+        for (OpenFile& other : files) other.copy_note.clear();
+    } else if (file.state == FileState::reading || file.state == FileState::busy) {
+        --pending;  // its reading, when it comes, is dropped
+    }
+    refresh_tables();
     refresh_files();
 }
 
@@ -447,11 +514,12 @@ void ProgressWindow::read_file(int index) {
         take_reading(index, watcher->future().takeResult());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(read_results, files.at(index).path, index));
+    watcher->setFuture(QtConcurrent::run(read_data_file, files.at(index).path, index));
 }
 
 void ProgressWindow::take_reading(int index, FileReading reading) {
     OpenFile& file = files[index];
+    if (file.removed) return;
     file.sentence = reading.sentence;
     switch (reading.outcome) {
         case FileReading::Outcome::busy:
@@ -462,7 +530,29 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
         case FileReading::Outcome::read:
             file.state = FileState::read;
             file.results = static_cast<int>(reading.results.size());
-            results.add(std::move(reading.results));
+            {
+                const QMap<int, int> copied = results.add(std::move(reading.results));
+                int total = 0;
+                int most = -1;
+                for (auto each = copied.cbegin(); each != copied.cend(); ++each) {
+                    total += each.value();
+                    if (most < 0 || each.value() > copied.value(most)) most = each.key();
+                }
+                QStringList said;
+                if (total > 0 && total == file.results) {
+                    said << QStringLiteral("A copy of \"%1\": its results are counted once.")
+                                .arg(files.at(most).path);
+                } else {
+                    for (auto each = copied.cbegin(); each != copied.cend(); ++each) {
+                        said << QStringLiteral(
+                                    "%1 of its results are also in \"%2\" and are "
+                                    "counted once.")
+                                    .arg(each.value())
+                                    .arg(files.at(each.key()).path);
+                    }
+                }
+                file.copy_note = said.join(QLatin1Char(' '));
+            }
             results.add_players(std::move(reading.players));
             tables_stale = true;
             break;
@@ -491,43 +581,61 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
 void ProgressWindow::refresh_files() {
     QList<QList<TableCell>> rows;
     int busy = 0;
-    for (const OpenFile& file : files) {
+    int reading = 0;
+    int not_read = 0;
+    int listed = 0;
+    for (int index = 0; index < files.size(); ++index) {
+        const OpenFile& file = files.at(index);
+        if (file.removed) continue;
+        ++listed;
         QString state;
         QColor colour;
         switch (file.state) {
             case FileState::reading:
                 state = QStringLiteral("Reading…");
+                ++reading;
                 break;
             case FileState::busy:
                 state = QStringLiteral("Busy. ") + file.sentence;
                 colour = QColor(QStringLiteral("#FFA500"));
                 ++busy;
+                ++not_read;
                 break;
             case FileState::read:
                 state = file.results == 1 ? QStringLiteral("1 result")
                                           : QStringLiteral("%1 results").arg(file.results);
+                if (!file.copy_note.isEmpty()) {
+                    state += QStringLiteral(". ") + file.copy_note;
+                    colour = QColor(QStringLiteral("#FFA500"));
+                }
                 break;
             case FileState::refused:
                 state = file.sentence;
-                colour = QColor(QStringLiteral("#FF4444"));
+                colour = QColor(QStringLiteral("#FF6E6E"));
+                ++not_read;
                 break;
         }
-        rows.append({{QFileInfo(file.path).fileName() + QLatin1Char('\n') + file.path, {}, {}},
-                     {state, {}, colour}});
+        rows.append(
+            {{QFileInfo(file.path).fileName() + QLatin1Char('\n') + file.path, {}, {}, index},
+             {state, {}, colour}});
     }
     files_model->set_rows(std::move(rows));
-    if (busy > 0) {
-        statusBar()->showMessage(QStringLiteral("Busy: waiting for %1 locked file(s)").arg(busy));
-    } else if (pending > 0) {
-        statusBar()->showMessage(QStringLiteral("Reading…"));
-    } else {
-        const auto children = results.children().size();
-        const auto stored = results.results().size();
-        statusBar()->showMessage((children == 1 ? QStringLiteral("1 child")
-                                                : QStringLiteral("%1 children").arg(children)) +
-                                 (stored == 1 ? QStringLiteral(", 1 result")
-                                              : QStringLiteral(", %1 results").arg(stored)));
+
+    const auto children = results.children().size();
+    const auto stored = results.results().size();
+    QString summary =
+        (children == 1 ? QStringLiteral("1 child") : QStringLiteral("%1 children").arg(children)) +
+        (stored == 1 ? QStringLiteral(", 1 result") : QStringLiteral(", %1 results").arg(stored));
+    if (not_read > 0) {
+        summary += QStringLiteral(". %1 of %2 files not read").arg(not_read).arg(listed);
+        if (busy > 0) {
+            summary += busy == 1 ? QStringLiteral("; 1 waits for its lock")
+                                 : QStringLiteral("; %1 wait for their locks").arg(busy);
+        }
+        summary += QLatin1Char('.');
     }
+    if (reading > 0) summary += QStringLiteral(" Reading %1 more…").arg(reading);
+    files_summary->setText(summary);
 }
 
 void ProgressWindow::refresh_tables() {
@@ -757,7 +865,12 @@ void ProgressWindow::ask_export(bool whole_class) {
     if (path.isEmpty()) return;
     const QString failure = whole_class ? export_class(path) : export_child(path);
     if (failure.isEmpty()) {
-        statusBar()->showMessage(QStringLiteral("Exported to %1").arg(path), 5000);
+        const QStringList left_out = files_left_out();
+        statusBar()->showMessage(
+            QStringLiteral("Exported to %1").arg(path) +
+                (left_out.isEmpty() ? QString()
+                                    : QStringLiteral(". ") + left_out.join(QLatin1Char(' '))),
+            15000);
     } else {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Export"), failure, QMessageBox::Ok,
                         this);
@@ -783,6 +896,7 @@ bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
 QStringList ProgressWindow::files_left_out() const {
     QStringList left_out;
     for (const OpenFile& file : files) {
+        if (file.removed) continue;
         switch (file.state) {
             case FileState::read:
                 break;

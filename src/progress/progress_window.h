@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -49,7 +50,8 @@ public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
     // Starts reading each of `paths` that is not open yet (an absolute path
-    // compares, so the same file named twice is read once).
+    // compares, so the same file named twice is read once); a folder stands
+    // for every data file under it (data_files_under).
     void open_files(const QStringList& paths);
 
     // Writes the chosen child's results, or the whole class's, to `path` as
@@ -97,9 +99,12 @@ private:
         FileState state = FileState::reading;
         QString sentence;
         int results = 0;
+        QString copy_note;  // which earlier file held its results already
+        bool removed = false;
     };
 
     void read_file(int index);
+    void remove_file(int index);
     void take_reading(int index, FileReading reading);
     void refresh_tables();
     void refresh_class();
@@ -113,7 +118,10 @@ private:
     void ask_export(bool whole_class);
     void ask_report(bool whole_class, bool as_pdf);
     // Sentences naming each file the figures leave out, and why.
+public:
     QStringList files_left_out() const;
+
+private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ClassResults results;
@@ -135,6 +143,9 @@ private:
     ClassFilter* class_sorted;
     QComboBox* grade_choice;
     TableModel* files_model;
+    QTableView* files_view;
+    QLabel* files_summary;
+    QAction* remove_action;
     QLineEdit* search;
     QTableView* children_view;
     QTableView* class_view;

@@ -14,6 +14,10 @@ struct StoredResult {
     qint64 row_id = 0;  // the order the game appended it in, within its file
     int file = 0;       // index of the file it came from, in the caller's list
 };
+// Its values hold no pointer into themselves (a QString is relocatable, and
+// so is a variant of it and plain numbers): a list of a hundred thousand of
+// them grows by moving its bytes, not each result.
+Q_DECLARE_TYPEINFO(StoredResult, Q_RELOCATABLE_TYPE);
 
 // A child registered in a data file (its players table), as stored.
 struct RegisteredPlayer {
