@@ -189,6 +189,7 @@ private slots:
     void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
     void a_folder_of_pcs_files_with_a_copy();
+    void a_long_name_leaves_the_window_as_it_is();
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
     void odd_stored_values_are_shown_as_stored();
@@ -564,6 +565,38 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
     QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
     QCOMPARE(window->class_results().results().size(), 3);
+}
+
+// A name of 100 000 characters, chosen, neither widens the window nor stays
+// in its width after another child is chosen; it is shortened in place and
+// whole in the tool tip and to a screen reader. The window, its title bar
+// aside, fits a 1024 x 768 screen.
+void TestProgress::a_long_name_leaves_the_window_as_it_is() {
+    const QString huge(100000, QLatin1Char('W'));
+    const QString beginner = QStringLiteral("beginner");
+    const QString file = game_file(
+        at(QStringLiteral("names.db")),
+        {played(huge, 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+         played(QStringLiteral("Ali"), 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+         played(QString(150, QChar(0x738B)), 10, 1, beginner, QStringLiteral("01 Mar 2025"))});
+    auto window = window_on({file});
+    window->resize(1024, 700);
+    QTest::qWait(20);
+    const int width = window->width();
+    QCOMPARE(width, 1024);
+    auto* title = window->findChild<QLabel*>(QStringLiteral("child_title"));
+    for (const QString& name : {huge, QString(150, QChar(0x738B)), QStringLiteral("Ali")}) {
+        window->choose_child(name);
+        QTest::qWait(20);
+        QCOMPARE(window->width(), width);
+        QVERIFY(window->minimumSizeHint().width() <= 1024);
+        QCOMPARE(title->accessibleName(), name);
+        QVERIFY(title->toolTip().contains(name));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+    }
+    // 768 less a title bar of up to 40 pixels.
+    QVERIFY2(window->minimumSizeHint().height() <= 728,
+             qPrintable(QString::number(window->minimumSizeHint().height())));
 }
 
 void TestProgress::a_locked_file_is_read_once_free() {

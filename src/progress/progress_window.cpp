@@ -111,6 +111,31 @@ int level_order(const Standing& row) {
 
 }  // namespace
 
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    // Its width is the layout's to give, never the text's to take.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::set_full_text(const QString& text) {
+    full = text;
+    setToolTip(
+        QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped()));
+    setAccessibleName(text);
+    shorten();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    shorten();
+}
+
+void ElidedLabel::shorten() {
+    // Only the first line of the text, and only as much as fits.
+    const QString line = full.section(QLatin1Char('\n'), 0, 0);
+    setText(fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, contentsRect().width())));
+}
+
 void ClassFilter::set_grade(const QString& shown) {
     grade = shown;
     invalidateRowsFilter();
@@ -298,7 +323,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* child_page = new QWidget(tabs);
     auto* child_layout = new QVBoxLayout(child_page);
     child_layout->setContentsMargins(8, 8, 8, 8);
-    child_title = new QLabel(child_page);
+    child_title = new ElidedLabel(child_page);
     child_title->setObjectName(QStringLiteral("child_title"));
     child_title->setTextFormat(Qt::PlainText);
     child_title->setFont(theme::font(theme::Family::helvetica, 14, theme::bold | theme::typed));
@@ -744,11 +769,11 @@ void ProgressWindow::show_child() {
     const Child* child = chosen_child();
     child_trends.clear();
     if (child == nullptr) {
-        child_title->setText(files.isEmpty() ? QStringLiteral("Open a data file of the game")
-                                             : QStringLiteral("No results yet"));
+        child_title->set_full_text(files.isEmpty() ? QStringLiteral("Open a data file of the game")
+                                                   : QStringLiteral("No results yet"));
         figures_model->set_rows({});
     } else {
-        child_title->setText(child->name.isEmpty() ? dash : child->name);
+        child_title->set_full_text(child->name.isEmpty() ? dash : child->name);
         Child in_period_only = *child;
         in_period_only.results = results_shown(*child);
         QList<QList<TableCell>> rows;

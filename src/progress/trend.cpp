@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include <QSet>
@@ -172,11 +173,20 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
         // Results are in time order already (a child's are kept so).
         std::map<qint64, std::pair<TrendStep, double>> by_step;  // start day: step, sum
         QList<double> finished_scores;
+        // Results of one day (most follow one of the same day) share its
+        // step without working it out again.
+        qint64 previous_day = std::numeric_limits<qint64>::min();
+        std::pair<TrendStep, double>* current = nullptr;
+        trend.quizzes.reserve(kept.size());
         for (const Kept& result : kept) {
             const StoredResult& stored = from.results().at(result.index);
-            const QDate start = step_start(QDate::fromJulianDay(result.day), step);
-            auto& [made, sum] = by_step[start.toJulianDay()];
-            made.start = start;
+            if (result.day != previous_day || current == nullptr) {
+                previous_day = result.day;
+                const QDate start = step_start(QDate::fromJulianDay(result.day), step);
+                current = &by_step[start.toJulianDay()];
+                current->first.start = start;
+            }
+            auto& [made, sum] = *current;
             const double day =
                 static_cast<double>(from.moment(result.index)) / static_cast<double>(minutes_a_day);
             if (given_up(stored)) {
