@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScatterSeries>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -190,6 +192,7 @@ private slots:
     void a_bad_file_is_named_and_the_others_open();
     void a_folder_of_pcs_files_with_a_copy();
     void a_long_name_leaves_the_window_as_it_is();
+    void every_command_shows_its_shortcut();
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
     void odd_stored_values_are_shown_as_stored();
@@ -581,9 +584,11 @@ void TestProgress::a_long_name_leaves_the_window_as_it_is() {
          played(QString(150, QChar(0x738B)), 10, 1, beginner, QStringLiteral("01 Mar 2025"))});
     auto window = window_on({file});
     window->resize(1024, 700);
-    QTest::qWait(20);
+    // The window keeps within its screen (here the offscreen one, 800
+    // wide) once shown; the width it settles at must not move after.
+    QTest::qWait(600);
     const int width = window->width();
-    QCOMPARE(width, 1024);
+    QVERIFY(width <= 1024);
     auto* title = window->findChild<QLabel*>(QStringLiteral("child_title"));
     for (const QString& name : {huge, QString(150, QChar(0x738B)), QStringLiteral("Ali")}) {
         window->choose_child(name);
@@ -597,6 +602,20 @@ void TestProgress::a_long_name_leaves_the_window_as_it_is() {
     // 768 less a title bar of up to 40 pixels.
     QVERIFY2(window->minimumSizeHint().height() <= 728,
              qPrintable(QString::number(window->minimumSizeHint().height())));
+}
+
+// Every menu command shows its shortcut. (That the search box lets Ctrl+E
+// through is not tested here: the offscreen platform's key bindings give a
+// line edit no Ctrl+E, so such a test could not fail.)
+void TestProgress::every_command_shows_its_shortcut() {
+    ProgressWindow window;
+    QStringList without;
+    for (QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->shortcut().isEmpty()) without << action->text();
+        }
+    }
+    QCOMPARE(without, QStringList());  // every entry has one
 }
 
 void TestProgress::a_locked_file_is_read_once_free() {

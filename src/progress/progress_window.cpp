@@ -203,7 +203,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     remove_action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     file_menu->addSeparator();
     file_menu->addAction(QStringLiteral("&Quit"), this, &QWidget::close)
-        ->setShortcut(QKeySequence::Quit);
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 
     auto* tools = addToolBar(QStringLiteral("Files"));
     tools->setObjectName(QStringLiteral("tools"));
@@ -466,11 +466,38 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/org.zelvaro.Progress.svg")));
     const QSize wanted(1280, 800);
     if (const QScreen* screen = this->screen()) {
-        resize(wanted.boundedTo(screen->availableSize()));
+        // Room for a window manager's frame and title bar too: the frame's
+        // size is not known before it is drawn, and some never tell it.
+        resize(wanted.boundedTo(screen->availableSize() - QSize(16, 48)));
     } else {
         resize(wanted);
     }
     show_child();
+}
+
+void ProgressWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (fitted) return;
+    fitted = true;
+    // The frame's size is known only once the window manager has framed the
+    // window: checked now and again a moment later.
+    QTimer::singleShot(0, this, &ProgressWindow::fit_to_screen);
+    QTimer::singleShot(500, this, &ProgressWindow::fit_to_screen);
+}
+
+void ProgressWindow::fit_to_screen() {
+    const QScreen* shown_on = screen();
+    if (shown_on == nullptr || isMaximized() || isFullScreen()) return;
+    const QRect room = shown_on->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize border = frame.size() - size();
+    if (room.contains(frame)) return;
+    resize(std::min(width(), room.width() - border.width()),
+           std::min(height(), room.height() - border.height()));
+    move(std::clamp(frame.x(), room.left(),
+                    std::max(room.left(), room.right() - frameGeometry().width())),
+         std::clamp(frame.y(), room.top(),
+                    std::max(room.top(), room.bottom() - frameGeometry().height())));
 }
 
 void ProgressWindow::open_files(const QStringList& paths) {

@@ -108,6 +108,9 @@ signals:
     // Emitted each time a file has been read or refused.
     void file_settled(int index);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     enum class FileState { reading, busy, read, refused };
     struct OpenFile {
@@ -119,6 +122,9 @@ private:
         bool removed = false;
     };
 
+    // Once the window manager has put its frame on: window and frame within
+    // the screen's free area, the status line on screen.
+    void fit_to_screen();
     void read_file(int index);
     void remove_file(int index);
     void take_reading(int index, FileReading reading);
@@ -147,6 +153,7 @@ private:
     bool tables_stale = false;
     bool refresh_waiting = false;
     bool class_stale = true;
+    bool fitted = false;
     QString chosen;
     Period shown_period;
     QDate fixed_today;
