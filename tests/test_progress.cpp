@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QValueAxis>
 
 #include <sqlite3.h>
@@ -604,7 +605,7 @@ void TestProgress::a_long_name_leaves_the_window_as_it_is() {
              qPrintable(QString::number(window->minimumSizeHint().height())));
 }
 
-// Every menu command shows its shortcut. (That the search box lets Ctrl+E
+// Every menu command shows its shortcut; no button goes unnamed. (That the search box lets Ctrl+E
 // through is not tested here: the offscreen platform's key bindings give a
 // line edit no Ctrl+E, so such a test could not fail.)
 void TestProgress::every_command_shows_its_shortcut() {
@@ -616,6 +617,13 @@ void TestProgress::every_command_shows_its_shortcut() {
         }
     }
     QCOMPARE(without, QStringList());  // every entry has one
+    // The search box's clear button has a name too.
+    const auto buttons =
+        window.findChild<QLineEdit*>(QStringLiteral("search"))->findChildren<QToolButton*>();
+    QVERIFY(!buttons.isEmpty());
+    for (const QToolButton* button : buttons) {
+        QCOMPARE(button->accessibleName(), QStringLiteral("Clear the search"));
+    }
 }
 
 void TestProgress::a_locked_file_is_read_once_free() {

@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -97,6 +98,17 @@ QSortFilterProxyModel* sorted(TableModel* model, QObject* parent) {
     proxy->setFilterKeyColumn(0);
     proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
     return proxy;
+}
+
+// A file name of the child's own ("class" for none), not "child.csv" for
+// every child: at most 60 characters, those no file name may hold as "_".
+QString file_name_for(const QString& child) {
+    QString name = child.isEmpty() ? QStringLiteral("class") : child.left(60);
+    for (QChar& c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
+            c = QLatin1Char('_');
+    }
+    return name;
 }
 
 // Levels sort by number, then difficulty in the game's order; a child with no
@@ -270,6 +282,11 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     search->setPlaceholderText(QStringLiteral("Search by name"));
     search->setAccessibleName(QStringLiteral("Search by name"));
     search->setClearButtonEnabled(true);
+    // Its clear button, a tool button of its own, is named too.
+    for (QToolButton* button : search->findChildren<QToolButton*>()) {
+        button->setAccessibleName(QStringLiteral("Clear the search"));
+        button->setToolTip(QStringLiteral("Clear the search"));
+    }
     search->setStyleSheet(theme::input_style());
     search->setMinimumHeight(32);
     // A line edit takes Ctrl+E (end of line) and the like for itself; the
@@ -911,8 +928,8 @@ void ProgressWindow::ask_export(bool whole_class) {
     }
     const QString path = QFileDialog::getSaveFileName(
         this, whole_class ? QStringLiteral("Export the class") : QStringLiteral("Export the child"),
-        QDir::homePath() +
-            (whole_class ? QStringLiteral("/class.csv") : QStringLiteral("/child.csv")),
+        QDir::homePath() + QLatin1Char('/') + file_name_for(whole_class ? QString() : chosen) +
+            QStringLiteral(" results.csv"),
         QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) return;
     const QString failure = whole_class ? export_class(path) : export_child(path);
@@ -1005,15 +1022,10 @@ void ProgressWindow::ask_report(bool whole_class, bool as_pdf) {
     if (as_pdf) {
         // A name of the child's own, not "child.pdf" for every child; the
         // characters no file name may hold become "_".
-        QString name = whole_class ? QStringLiteral("class") : child->name.left(60);
-        for (QChar& c : name) {
-            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32) {
-                c = QLatin1Char('_');
-            }
-        }
         const QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("Save the report as PDF"),
-            QDir::homePath() + QStringLiteral("/%1 progress.pdf").arg(name),
+            QDir::homePath() + QStringLiteral("/%1 progress.pdf")
+                                   .arg(file_name_for(whole_class ? QString() : child->name)),
             QStringLiteral("PDF files (*.pdf)"));
         if (path.isEmpty()) return;
         const QString failure = whole_class ? save_class_report(path) : save_child_report(path);
