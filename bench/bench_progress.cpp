@@ -12,9 +12,10 @@
 //       on the empty file), wall time and peak memory.
 //   bench_progress make FOLDER
 //       only makes the files, in FOLDER.
-//   bench_progress one bare|raw|progress [--png PNG] FILE...
+//   bench_progress one bare|raw|progress|report [--png PNG] FILE...
 //       one case; prints "<cpu ms> <wall ms> <peak rss KiB>" and ends (for
-//       the progress case, after saving the window as PNG when named).
+//       the progress case, after saving the window as PNG when named; the
+//       report case stops when the first child's PDF report is written).
 //
 // A case is timed from the start of main() to the end of the first painting
 // of its window (the bare and progress cases) or the last row read (raw), so
@@ -118,6 +119,7 @@ QStringList make_files(const QString& folder) {
     make_file(folder + QStringLiteral("/class.db"), 100000, 200);
     make_file(folder + QStringLiteral("/one_child.db"), 100000, 1);
     make_file(folder + QStringLiteral("/ninety_thousand.db"), 90000, 35);
+    make_file(folder + QStringLiteral("/ten_thousand.db"), 10000, 1);
     QStringList pcs;
     for (int pc = 0; pc < 30; ++pc) {
         const QString pc_folder =
@@ -189,6 +191,17 @@ int one(int argc, char* argv[], const QString& which, const QStringList& paths,
         watch.wait();
         report();
         return 0;
+    }
+    if (which == QLatin1String("report")) {
+        // The program opens the file and saves the first child's report.
+        ProgressWindow window;
+        window.open_files(paths);
+        while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTemporaryDir out;
+        const QString failure = window.save_child_report(out.filePath(QStringLiteral("r.pdf")));
+        report();
+        if (!failure.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return failure.isEmpty() ? 0 : 1;
     }
     ProgressWindow window;
     window.resize(1280, 800);
@@ -277,6 +290,7 @@ int main(int argc, char* argv[]) {
         {"progress: 10^5 results, one child", "progress", file("one_child.db")},
         {"progress: 9 x 10^4 results in one file", "progress", file("ninety_thousand.db")},
         {"progress: 30 files of 3 000 results", "progress", pcs},
+        {"report: a child's PDF, 10^4 results", "report", file("ten_thousand.db")},
     };
     // The cases take turns, so that a machine busier at one moment than at
     // another weighs on each of them alike.
