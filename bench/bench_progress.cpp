@@ -4,15 +4,18 @@
 // raw engine read of the same rows.
 //
 //   bench_progress [runs = 5]
-//       makes the files (10^5 results: 200 children of 500 results, and one
-//       child with all 10^5), runs every case `runs` times, each in a fresh
-//       process, the cases in turns, and prints the median CPU time (and how
-//       far it lies above the bare window's), wall time and peak memory.
+//       makes the files (an empty data file; 10^5 results: 200 children of
+//       500 results, and one child with all 10^5; 9 x 10^4 results of 35
+//       children in one file, and the same count as 30 PCs' files of 3 000),
+//       runs every case `runs` times, each in a fresh process, the cases in
+//       turns, and prints the median CPU time (and its ratio to the program
+//       on the empty file), wall time and peak memory.
 //   bench_progress make FOLDER
-//       only makes the two files, as class.db and one_child.db in FOLDER.
-//   bench_progress one bare|raw|progress FILE [PNG]
+//       only makes the files, in FOLDER.
+//   bench_progress one bare|raw|progress|report [--png PNG] FILE...
 //       one case; prints "<cpu ms> <wall ms> <peak rss KiB>" and ends (for
-//       the progress case, after saving the window as PNG when named).
+//       the progress case, after saving the window as PNG when named; the
+//       report case stops when the first child's PDF report is written).
 //
 // A case is timed from the start of main() to the end of the first painting
 // of its window (the bare and progress cases) or the last row read (raw), so
@@ -25,6 +28,7 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -62,9 +66,12 @@ void report() {
     std::printf("%.1f %lld %ld\n", cpu_ms(), static_cast<long long>(wall.elapsed()), peak_kib());
 }
 
-// 10^5 results. With `one_child`, all of them are one child's.
-void make_file(const QString& path, bool one_child) {
+// `count` results of `children` children (named "Child 000" on), made at
+// `seed` so that two PCs' files never hold the same result. Every ninth is a
+// quiz given up.
+void make_file(const QString& path, int count, int children, int seed = 0) {
     GameDatabase(path).init_database();
+    if (count == 0) return;
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     sqlite3_open(file.constData(), &db);
@@ -77,9 +84,9 @@ void make_file(const QString& path, bool one_child) {
     const char* keys[] = {"beginner", "intermediate", "advance"};
     const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int i = 0; i < 100000; ++i) {
-        const int child = one_child ? 0 : i % 200;
-        const int turn = one_child ? i : i / 200;
+    for (int i = 0; i < count; ++i) {
+        const int child = i % children;
+        const int turn = i / children + seed;
         const QByteArray name =
             QStringLiteral("Child %1").arg(child, 3, 10, QLatin1Char('0')).toUtf8();
         const QByteArray date = QStringLiteral("%1 %2 %3")
@@ -88,12 +95,12 @@ void make_file(const QString& path, bool one_child) {
                                     .arg(2020 + turn / 336)
                                     .toUtf8();
         const QByteArray time = QStringLiteral("%1:%2")
-                                    .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
-                                    .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                    .arg(8 + (i + seed) % 10, 2, 10, QLatin1Char('0'))
+                                    .arg((i + seed) % 60, 2, 10, QLatin1Char('0'))
                                     .toUtf8();
         sqlite3_reset(insert);
         sqlite3_bind_text(insert, 1, name.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 2, (i * 37) % 700);
+        sqlite3_bind_int(insert, 2, ((i + seed) * 37) % 700);
         sqlite3_bind_int(insert, 3, 1 + (turn % 4));
         sqlite3_bind_text(insert, 4, keys[turn % 3], -1, SQLITE_STATIC);
         sqlite3_bind_text(insert, 5, time.constData(), -1, SQLITE_TRANSIENT);
@@ -104,6 +111,24 @@ void make_file(const QString& path, bool one_child) {
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+// The files every case reads, in `folder`; answers the 30 PCs' files.
+QStringList make_files(const QString& folder) {
+    make_file(folder + QStringLiteral("/empty.db"), 0, 1);
+    make_file(folder + QStringLiteral("/class.db"), 100000, 200);
+    make_file(folder + QStringLiteral("/one_child.db"), 100000, 1);
+    make_file(folder + QStringLiteral("/ninety_thousand.db"), 90000, 35);
+    make_file(folder + QStringLiteral("/ten_thousand.db"), 10000, 1);
+    QStringList pcs;
+    for (int pc = 0; pc < 30; ++pc) {
+        const QString pc_folder =
+            QStringLiteral("%1/pcs/pc%2").arg(folder).arg(pc, 2, 10, QLatin1Char('0'));
+        QDir().mkpath(pc_folder);
+        pcs << pc_folder + QStringLiteral("/kelvora_data.db");
+        make_file(pcs.last(), 3000, 35, pc * 3001);
+    }
+    return pcs;
 }
 
 // The engine alone: every column of every row read as text or number.
@@ -147,11 +172,12 @@ private:
     bool painted = false;
 };
 
-int one(int argc, char* argv[], const QString& which, const QString& path, const QString& picture) {
+int one(int argc, char* argv[], const QString& which, const QStringList& paths,
+        const QString& picture) {
     QApplication application(argc, argv);
     theme::apply(application);
     if (which == QLatin1String("raw")) {
-        raw_read(path);
+        for (const QString& path : paths) raw_read(path);
         report();
         return 0;
     }
@@ -166,6 +192,17 @@ int one(int argc, char* argv[], const QString& which, const QString& path, const
         report();
         return 0;
     }
+    if (which == QLatin1String("report")) {
+        // The program opens the file and saves the first child's report.
+        ProgressWindow window;
+        window.open_files(paths);
+        while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTemporaryDir out;
+        const QString failure = window.save_child_report(out.filePath(QStringLiteral("r.pdf")));
+        report();
+        if (!failure.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return failure.isEmpty() ? 0 : 1;
+    }
     ProgressWindow window;
     window.resize(1280, 800);
     // The window chooses the first child by name ("Child 000") by itself
@@ -173,7 +210,7 @@ int one(int argc, char* argv[], const QString& which, const QString& path, const
     // after that, with the rest of its frame.
     PaintWatch watch(window.findChild<QChartView*>(QStringLiteral("chart"))->viewport());
     QObject::connect(&window, &ProgressWindow::file_settled, [&watch] { watch.forget(); });
-    window.open_files({path});
+    window.open_files(paths);
     window.show();
     while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     watch.wait();
@@ -193,9 +230,10 @@ T median(std::vector<T> values) {
 }
 
 // One fresh process of a case; false when it did not report.
-bool run_once(const QString& self, const QString& which, const QString& path, Samples& samples) {
+bool run_once(const QString& self, const QString& which, const QStringList& paths,
+              Samples& samples) {
     QProcess process;
-    process.start(self, {QStringLiteral("one"), which, path});
+    process.start(self, QStringList{QStringLiteral("one"), which} + paths);
     process.waitForFinished(120000);
     const QStringList fields =
         QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
@@ -214,42 +252,52 @@ bool run_once(const QString& self, const QString& which, const QString& path, Sa
 
 int main(int argc, char* argv[]) {
     wall.start();
-    if ((argc == 4 || argc == 5) && qstrcmp(argv[1], "one") == 0) {
-        return one(argc, argv, QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]),
-                   argc == 5 ? QString::fromUtf8(argv[4]) : QString());
+    if (argc >= 4 && qstrcmp(argv[1], "one") == 0) {
+        QString picture;
+        QStringList paths;
+        for (int i = 3; i < argc; ++i) {
+            if (qstrcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+                picture = QString::fromUtf8(argv[++i]);
+            } else {
+                paths << QString::fromUtf8(argv[i]);
+            }
+        }
+        return one(argc, argv, QString::fromUtf8(argv[2]), paths, picture);
     }
     QCoreApplication application(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "make") == 0) {
-        const QString folder = QString::fromUtf8(argv[2]);
-        make_file(folder + QStringLiteral("/class.db"), false);
-        make_file(folder + QStringLiteral("/one_child.db"), true);
+        make_files(QString::fromUtf8(argv[2]));
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, QString::fromUtf8(argv[1]).toInt()) : 5;
     QTemporaryDir dir;
-    const QString class_file = dir.filePath(QStringLiteral("class.db"));
-    const QString one_child_file = dir.filePath(QStringLiteral("one_child.db"));
-    make_file(class_file, false);
-    make_file(one_child_file, true);
+    const QStringList pcs = make_files(dir.path());
+    auto file = [&dir](const char* name) {
+        return QStringList{dir.filePath(QLatin1String(name))};
+    };
 
     const QString self = QCoreApplication::applicationFilePath();
     struct Case {
         const char* caption;
         const char* which;
-        QString path;
+        QStringList paths;
     };
     const Case cases[] = {
-        {"bare themed window (floor)", "bare", class_file},
-        {"raw engine read of 10^5 rows (floor)", "raw", class_file},
-        {"progress: 10^5 results, 200 children", "progress", class_file},
-        {"progress: 10^5 results, one child", "progress", one_child_file},
+        {"progress: empty data file (floor)", "progress", file("empty.db")},
+        {"bare themed window", "bare", file("empty.db")},
+        {"raw engine read of 10^5 rows", "raw", file("class.db")},
+        {"progress: 10^5 results, 200 children", "progress", file("class.db")},
+        {"progress: 10^5 results, one child", "progress", file("one_child.db")},
+        {"progress: 9 x 10^4 results in one file", "progress", file("ninety_thousand.db")},
+        {"progress: 30 files of 3 000 results", "progress", pcs},
+        {"report: a child's PDF, 10^4 results", "report", file("ten_thousand.db")},
     };
     // The cases take turns, so that a machine busier at one moment than at
     // another weighs on each of them alike.
     std::vector<Samples> samples(std::size(cases));
     for (int round = 0; round < runs; ++round) {
         for (std::size_t i = 0; i < std::size(cases); ++i) {
-            if (!run_once(self, QLatin1String(cases[i].which), cases[i].path, samples[i])) {
+            if (!run_once(self, QLatin1String(cases[i].which), cases[i].paths, samples[i])) {
                 return 1;
             }
         }
@@ -258,13 +306,15 @@ int main(int argc, char* argv[]) {
         "median of %d fresh processes each, in turns; start of main() to the first\n"
         "painting of the window with its data (CPU of every thread, user and system)\n",
         runs);
-    std::printf("%-42s %10s %12s %10s %12s\n", "case", "cpu ms", "above bare", "wall ms",
-                "peak KiB");
+    std::printf("%-42s %10s %12s %10s %12s\n", "case", "cpu ms", "x empty", "wall ms", "peak KiB");
     const double floor = median(samples.front().cpu);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const double cpu = median(samples[i].cpu);
-        std::printf("%-42s %10.1f %12.1f %10.0f %12.0f\n", cases[i].caption, cpu, cpu - floor,
+        std::printf("%-42s %10.1f %12.2f %10.0f %12.0f\n", cases[i].caption, cpu, cpu / floor,
                     median(samples[i].wall_ms), median(samples[i].rss));
     }
+    const double one_file = median(samples[5].cpu);
+    const double thirty = median(samples[6].cpu);
+    std::printf("30 files against one file of the same results: %.2f\n", thirty / one_file);
     return 0;
 }

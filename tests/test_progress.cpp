@@ -6,16 +6,20 @@
 #include "app/theme.h"
 #include "progress/csv_export.h"
 #include "progress/progress_window.h"
+#include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
 #include "store/game_database.h"
 #include "store/result_reader.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,11 +28,17 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScatterSeries>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QValueAxis>
 
 #include <sqlite3.h>
 
@@ -179,7 +189,11 @@ private slots:
     void cleanup();
 
     void figures_per_child_worked_out_by_hand();
+    void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
+    void a_folder_of_pcs_files_with_a_copy();
+    void a_long_name_leaves_the_window_as_it_is();
+    void every_command_shows_its_shortcut();
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
     void odd_stored_values_are_shown_as_stored();
@@ -189,6 +203,11 @@ private slots:
     void export_reads_back_as_the_stored_rows();
     void export_failure_names_the_file();
     void a_long_line_is_thinned_to_its_peaks();
+    void chart_colours_stand_apart_in_grey_too();
+    void chart_dates_are_never_repeated_nor_points_cut_data();
+    void chart_dates_are_never_repeated_nor_points_cut();
+    void chart_points_are_told_from_the_keyboard();
+    void reports_say_the_answers_and_name_what_is_left_out();
     void screenshots();
 
 private:
@@ -212,10 +231,12 @@ void TestProgress::init() {
 }
 
 void TestProgress::remember_files() {
-    for (const QFileInfo& file : QDir(dir->path()).entryInfoList(QDir::Files)) {
-        QFile in(file.filePath());
+    QDirIterator walk(dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        QFile in(path);
         QVERIFY(in.open(QIODevice::ReadOnly));
-        before.insert(file.fileName(),
+        before.insert(QDir(dir->path()).relativeFilePath(path),
                       QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256));
     }
 }
@@ -224,11 +245,13 @@ void TestProgress::remember_files() {
 // the same bytes, and no journal or other file beside them.
 void TestProgress::cleanup() {
     QMap<QString, QByteArray> after;
-    for (const QFileInfo& file : QDir(dir->path()).entryInfoList(QDir::Files)) {
-        if (file.suffix() == QLatin1String("csv")) continue;  // exports are ours
-        QFile in(file.filePath());
+    QDirIterator walk(dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        if (QFileInfo(path).suffix() == QLatin1String("csv")) continue;  // exports are ours
+        QFile in(path);
         QVERIFY(in.open(QIODevice::ReadOnly));
-        after.insert(file.fileName(),
+        after.insert(QDir(dir->path()).relativeFilePath(path),
                      QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256));
     }
     QCOMPARE(after, before);
@@ -283,17 +306,19 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
                  {QStringLiteral("Bea"), QStringLiteral("1"), QStringLiteral("10 Mar 2025")}}));
 
     window->choose_child(QStringLiteral("Ali"));
+    // The last five finished quizzes: the one given up (30) is not averaged,
+    // so 10, 20, 40, 50, 60 give 36; level 1 has no finished quiz at all.
     auto* figures = window->findChild<QTableView*>(QStringLiteral("figures"));
     QCOMPARE(shown(figures->model()),
              (QList<QStringList>{
                  {QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                  QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("1")},
+                  QStringLiteral("7"), QStringLiteral("-"), QStringLiteral("1")},
                  {QStringLiteral("2"), QStringLiteral("Intermediate"), QStringLiteral("6"),
-                  QStringLiteral("60"), QStringLiteral("40"), QStringLiteral("1")}}));
+                  QStringLiteral("60"), QStringLiteral("36"), QStringLiteral("1")}}));
     QCOMPARE(figures->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(),
              QColor(QStringLiteral("#FF9800")));
     QCOMPARE(figures->model()->headerData(4, Qt::Horizontal).toString(),
-             QStringLiteral("Average of last five"));
+             QStringLiteral("Average of last five finished"));
 
     // Each result keeps the file it came from.
     int from_second = 0;
@@ -302,32 +327,133 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     }
     QCOMPARE(from_second, 4);
 
-    // One line per level and difficulty, in the difficulty's colour, in date order.
-    QChart* chart = window->findChild<QChartView*>(QStringLiteral("chart"))->chart();
-    QCOMPARE(chart->series().size(), 2);
-    auto* line = qobject_cast<QLineSeries*>(chart->series().at(1));
-    QCOMPARE(line->name(), QStringLiteral("Level 2 · Intermediate"));
-    // Level 1 in its difficulty's own colour; higher levels in a lighter
-    // shade of the same hue, so two levels at one difficulty stay apart.
-    const QColor level_one = qobject_cast<QLineSeries*>(chart->series().at(0))->pen().color();
-    QCOMPARE(level_one.rgb(), QColor(difficulty_colour(QStringLiteral("beginner"))).rgb());
-    QCOMPARE(line->pen().color().hue(), QColor(QStringLiteral("#FF9800")).hue());
-    QVERIFY(line->pen().color().lightness() > QColor(QStringLiteral("#FF9800")).lightness());
-    QList<qreal> scores;
-    for (const QPointF& point : line->points()) scores << point.y();
-    QCOMPARE(scores, (QList<qreal>{10, 20, 30, 40, 50, 60}));
-    QCOMPARE(chart->axes(Qt::Vertical).first()->titleText(), QStringLiteral("Score"));
+    // The answers in words, the same on screen and to the screen reader.
+    // Sat 01 and Sun 02 Mar are the week of 24 Feb (10, 20: 15); the week
+    // of 03 Mar has 40, 50, 60 (50) and the quiz given up.
+    const QString level_two = QStringLiteral(
+        "Level 2 · Intermediate: improving, average 15 → 50 over 2 weeks, 1 quiz given up");
+    const QString level_one =
+        QStringLiteral("Level 1 · Beginner: no quiz finished yet, 1 quiz given up");
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("sentences"))->text(),
+             level_one + QLatin1Char('\n') + level_two);
+    // The chart shows the level played last, and says so first.
+    auto* chart_view = window->findChild<QChartView*>(QStringLiteral("chart"));
+    QCOMPARE(window->trends().at(window->shown_trend()).caption,
+             QStringLiteral("Level 2 · Intermediate"));
+    QCOMPARE(chart_view->accessibleDescription(), level_two + QLatin1Char('\n') + level_one);
+    QCOMPARE(chart_view->accessibleName(), QStringLiteral("Chart of Level 2 · Intermediate"));
+    // Its data as a table.
+    QCOMPARE(shown(window->findChild<QTableView*>(QStringLiteral("chart_data"))->model()),
+             (QList<QStringList>{{QStringLiteral("Week of 24 Feb 2025"), QStringLiteral("2"),
+                                  QStringLiteral("15"), QStringLiteral("0")},
+                                 {QStringLiteral("Week of 03 Mar 2025"), QStringLiteral("3"),
+                                  QStringLiteral("50"), QStringLiteral("1")}}));
+    // The quizzes as dots at their scores, the one given up as a mark on
+    // the floor of the plot, the weekly averages as the line.
+    QChart* chart = chart_view->chart();
+    QMap<QString, QList<qreal>> series;
+    for (QAbstractSeries* each : chart->series()) {
+        for (const QPointF& point : qobject_cast<QXYSeries*>(each)->points()) {
+            series[each->name()] << point.y();
+        }
+    }
+    QCOMPARE(series.value(QStringLiteral("Finished quiz")), (QList<qreal>{10, 20, 40, 50, 60}));
+    QCOMPARE(series.value(QStringLiteral("Quiz given up")), (QList<qreal>{0}));
+    QCOMPARE(series.value(QStringLiteral("Average per week")), (QList<qreal>{15, 50}));
 
-    // The class view: each child's best per level.
+    // The class view: per child and level, the recent average of finished
+    // quizzes beside the median of the children who finished one there,
+    // worked out when the tab is opened.
+    window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
     auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
+    const QString grade = QStringLiteral("Darjah 3");
     QCOMPARE(
         shown(class_view->model()),
-        (QList<QStringList>{{QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("7"),
-                             QStringLiteral("60"), QStringLiteral("-"), QStringLiteral("-")},
-                            {QStringLiteral("Bea"), QStringLiteral("1"), QStringLiteral("-"),
-                             QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("300")}}));
+        (QList<QStringList>{
+            {QStringLiteral("Ali"), grade, QStringLiteral("Level 1 · Beginner"),
+             QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("-"),
+             QString()},
+            {QStringLiteral("Ali"), grade, QStringLiteral("Level 2 · Intermediate"),
+             QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("36"), QStringLiteral("36"),
+             QString()},
+            {QStringLiteral("Bea"), grade, QStringLiteral("Level 4 · Advance"), QStringLiteral("1"),
+             QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("300"), QString()}}));
 }
 
+// Five children at one level: averages 100, 300, 400, 410, 500, median
+// 400, so under 320 is well below (100 and 300); Eve gave up three times
+// and finished none; Zed registered and never played. The grade filter
+// keeps one grade; Enter on a row opens that child.
+void TestProgress::the_class_view_finds_who_struggles() {
+    const QString beginner = QStringLiteral("beginner");
+    QList<Row> rows;
+    const QList<std::pair<QString, int>> averages{{QStringLiteral("Ali"), 100},
+                                                  {QStringLiteral("Bea"), 300},
+                                                  {QStringLiteral("Cai"), 400},
+                                                  {QStringLiteral("Dan"), 410},
+                                                  {QStringLiteral("Fay"), 500}};
+    for (const auto& [name, average] : averages) {
+        // Six quizzes: the first (999) is not among the last five.
+        rows << played(name, 999, 2, beginner, QStringLiteral("01 Mar 2025"));
+        for (int day = 2; day <= 6; ++day) {
+            rows << played(name, average + (day - 4) * 10, 2, beginner,
+                           QStringLiteral("0%1 Mar 2025").arg(day));
+        }
+    }
+    for (int day = 2; day <= 4; ++day) {
+        rows << played(QStringLiteral("Eve"), 5, 2, beginner,
+                       QStringLiteral("0%1 Mar 2025").arg(day), QStringLiteral("SURRENDER"));
+    }
+    rows[0].age = 8;  // Ali's first quiz at 8; the latest (9) decides
+    rows[6].age = 8;
+    rows[7].age = 8;
+    rows[8].age = 8;
+    rows[9].age = 8;
+    rows[10].age = 8;
+    rows[11].age = 8;  // all of Bea's: Darjah 2
+    const QString file = game_file(at(QStringLiteral("class.db")), rows);
+    {
+        Db db = open_db(file);
+        exec(db.get(),
+             "INSERT INTO players (name, age, grade) VALUES ('Zed', 8, 'Darjah 2'),"
+             "('Ali', 9, 'Darjah 3')");
+    }
+    auto window = window_on({file});
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabs"));
+    tabs->setCurrentIndex(1);
+    auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
+    QStringList marked;
+    QStringList medians;
+    for (const QStringList& row : shown(class_view->model())) {
+        if (!row.at(7).isEmpty()) marked << row.at(0);
+        medians << QStringLiteral("%1 %2 %3 %4").arg(row.at(0), row.at(1), row.at(5), row.at(6));
+    }
+    QCOMPARE(marked, (QStringList{QStringLiteral("▼ Ali"), QStringLiteral("▼ Bea"),
+                                  QStringLiteral("▼ Eve")}));
+    QCOMPARE(medians,
+             (QStringList{
+                 QStringLiteral("▼ Ali Darjah 3 100 400"), QStringLiteral("▼ Bea Darjah 2 300 400"),
+                 QStringLiteral("Cai Darjah 3 400 400"), QStringLiteral("Dan Darjah 3 410 400"),
+                 QStringLiteral("▼ Eve Darjah 3 - 400"), QStringLiteral("Fay Darjah 3 500 400"),
+                 QStringLiteral("Zed Darjah 2 - -")}));
+    QCOMPARE(class_view->model()->index(6, 2).data().toString(), QStringLiteral("No quizzes yet"));
+
+    auto* grade = window->findChild<QComboBox*>(QStringLiteral("grade"));
+    grade->setCurrentIndex(grade->findText(QStringLiteral("Darjah 2")));
+    QCOMPARE(names_in(class_view->model()),
+             (QStringList{QStringLiteral("▼ Bea"), QStringLiteral("Zed")}));
+    grade->setCurrentIndex(0);
+
+    class_view->setFocus();
+    class_view->setCurrentIndex(class_view->model()->index(3, 0));
+    QTest::keyClick(class_view, Qt::Key_Return);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("child_title"))->text(),
+             QStringLiteral("Dan"));
+}
+
+// Each kind of file that cannot be read is named for what it is, the others
+// are read all the same, and the status line counts the files not read.
 void TestProgress::a_bad_file_is_named_and_the_others_open() {
     const QString good = game_file(at(QStringLiteral("good.db")),
                                    {played(QStringLiteral("Ali"), 40, 2, QStringLiteral("advance"),
@@ -335,33 +461,169 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     QByteArray damaged("SQLite format 3");
     damaged.append('\0');
     damaged.append(QByteArray(4080, '\x5a'));
-    const QString broken = bytes_file(at(QStringLiteral("damaged.db")), damaged);
-    const QString text = bytes_file(at(QStringLiteral("notes.db")), "shopping: milk, eggs\n");
     const QString foreign = at(QStringLiteral("foreign.db"));
     exec(open_db(foreign).get(), "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
-    const QString missing = at(QStringLiteral("missing.db"));
-
-    auto window = window_on({broken, good, text, foreign, missing});
-    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
-             QStringList{QStringLiteral("Ali")});
-
-    const QList<QStringList> files =
-        shown(window->findChild<QTableView*>(QStringLiteral("files"))->model());
-    QCOMPARE(files.size(), 5);
-    const QStringList expected{
-        QStringLiteral("The file \"%1\" is not a data file of the game, or it is damaged.")
-            .arg(broken),
-        QStringLiteral("1 result"),
-        QStringLiteral("The file \"%1\" is not a data file of the game, or it is damaged.")
-            .arg(text),
-        QStringLiteral("The file \"%1\" is a database, but not a data file of the game")
-            .arg(foreign),
-        QStringLiteral("There is no file \"%1\".").arg(missing),
+    const QString locked = game_file(at(QStringLiteral("locked.db")), {});
+    QDir(dir->path()).mkdir(QStringLiteral("folder.db"));
+    const struct {
+        QString path;
+        QString sentence;  // how the file's state begins
+    } cases[] = {
+        {at(QStringLiteral("folder.db")),
+         QStringLiteral("The folder \"%1\" holds no data file of the game")},
+        {bytes_file(at(QStringLiteral("empty.db")), {}),
+         QStringLiteral("The file \"%1\" is empty: it holds no results.")},
+        {at(QStringLiteral("misspelt.db")),
+         QStringLiteral("There is no file \"%1\". Check its name and folder")},
+        {bytes_file(at(QStringLiteral("notes.db")), "shopping: milk, eggs\n"),
+         QStringLiteral("The file \"%1\" is not a data file of the game: it is not a database "
+                        "at all.")},
+        {bytes_file(at(QStringLiteral("damaged.db")), damaged),
+         QStringLiteral("The file \"%1\" is not a data file of the game, or it is damaged.")},
+        {foreign, QStringLiteral("The file \"%1\" is a database, but not a data file of the game")},
+        {locked, QStringLiteral("Busy. The file \"%1\" is locked by another program")},
     };
-    for (int i = 0; i < files.size(); ++i) {
-        QVERIFY2(files.at(i).at(1).startsWith(expected.at(i)), qPrintable(files.at(i).at(1)));
+    QStringList paths{good};
+    for (const auto& each : cases) paths << each.path;
+    Db game = open_db(locked);
+    exec(game.get(), "BEGIN EXCLUSIVE");
+
+    remember_files();
+    ProgressWindow window;
+    window.open_files(paths);
+    window.show();
+    auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
+    QTRY_COMPARE(window.class_results().results().size(), 1);
+    QTRY_VERIFY(shown(files_view->model()).last().at(1).startsWith(QStringLiteral("Busy.")));
+    QTRY_COMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
+                 QStringList{QStringLiteral("Ali")});
+    const QList<QStringList> files = shown(files_view->model());
+    QCOMPARE(files.size(), paths.size());
+    QCOMPARE(files.at(0).at(1), QStringLiteral("1 result"));
+    for (int i = 1; i < files.size(); ++i) {
+        const QString expected = cases[i - 1].sentence.arg(cases[i - 1].path);
+        QVERIFY2(files.at(i).at(1).startsWith(expected), qPrintable(files.at(i).at(1)));
     }
-    QVERIFY(!QFile::exists(missing));
+    QTRY_COMPARE(window.findChild<QLabel*>(QStringLiteral("files_summary"))->text(),
+                 QStringLiteral("1 child, 1 result. 7 of 8 files not read; 1 waits for its lock."));
+    QVERIFY(!QFile::exists(at(QStringLiteral("misspelt.db"))));
+    exec(game.get(), "ROLLBACK");
+    game.reset();
+}
+
+// A teacher's folder: each PC's file in a folder of its own, at any depth,
+// one of them copied beside itself. The copy's results count once and the
+// copy says whose they are; a file taken off the list takes its results
+// with it. Every file stays byte for byte as it was.
+void TestProgress::a_folder_of_pcs_files_with_a_copy() {
+    const QString beginner = QStringLiteral("beginner");
+    QDir(dir->path()).mkpath(QStringLiteral("class/pc1"));
+    QDir(dir->path()).mkpath(QStringLiteral("class/room/pc2"));
+    const QString pc1 =
+        game_file(at(QStringLiteral("class/pc1/kelvora_data.db")),
+                  {played(QStringLiteral("Ali"), 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+                   played(QStringLiteral("Ali"), 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+                   played(QStringLiteral("Bea"), 20, 1, beginner, QStringLiteral("02 Mar 2025"))});
+    const QString pc2 =
+        game_file(at(QStringLiteral("class/room/pc2/kelvora_data.db")),
+                  {played(QStringLiteral("Cai"), 30, 1, beginner, QStringLiteral("03 Mar 2025")),
+                   played(QStringLiteral("Bea"), 20, 1, beginner, QStringLiteral("02 Mar 2025"))});
+    const QString copy = at(QStringLiteral("class/pc1/kelvora_data (1).db"));
+    QVERIFY(QFile::copy(pc1, copy));
+    bytes_file(at(QStringLiteral("class/notes.txt")), "not a data file\n");
+
+    auto window = window_on({at(QStringLiteral("class"))});
+    auto* files_view = window->findChild<QTableView*>(QStringLiteral("files"));
+    const QList<QStringList> files = shown(files_view->model());
+    QCOMPARE(files.size(), 3);  // the three .db files, in path order
+    QVERIFY(files.at(0).at(0).endsWith(copy));
+    QVERIFY(files.at(1).at(0).endsWith(pc1));
+    // Ali's two quizzes of the same minute in one file are two quizzes;
+    // Bea's quiz in both PCs' files and the whole copy are counted once.
+    QCOMPARE(window->class_results().results().size(), 4);
+    // Files are taken as their readings come in, so which of the two is
+    // "the copy" depends on that order: exactly one of them is, naming the
+    // other, and a file sharing a result names a file taken before it.
+    QStringList copies;
+    for (const QStringList& row : files) {
+        if (row.at(1).contains(QStringLiteral("A copy of"))) copies << row.at(1);
+    }
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(copies.first() == QStringLiteral("3 results. A copy of \"%1\": its results are "
+                                             "counted once.")
+                                  .arg(pc1) ||
+            copies.first() == QStringLiteral("3 results. A copy of \"%1\": its results are "
+                                             "counted once.")
+                                  .arg(copy));
+    int shared = 0;
+    for (const QStringList& row : files) {
+        shared += row.at(1).contains(QStringLiteral("1 of its results are also in")) ? 1 : 0;
+    }
+    QCOMPARE(shared, 1);
+
+    // Taken off the list: the room's PC, selected, and Delete.
+    files_view->setFocus();
+    files_view->setCurrentIndex(files_view->model()->index(2, 0));
+    QTest::keyClick(files_view, Qt::Key_Delete);
+    QCOMPARE(shown(files_view->model()).size(), 2);
+    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
+             (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
+    QCOMPARE(window->class_results().results().size(), 3);
+}
+
+// A name of 100 000 characters, chosen, neither widens the window nor stays
+// in its width after another child is chosen; it is shortened in place and
+// whole in the tool tip and to a screen reader. The window, its title bar
+// aside, fits a 1024 x 768 screen.
+void TestProgress::a_long_name_leaves_the_window_as_it_is() {
+    const QString huge(100000, QLatin1Char('W'));
+    const QString beginner = QStringLiteral("beginner");
+    const QString file = game_file(
+        at(QStringLiteral("names.db")),
+        {played(huge, 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+         played(QStringLiteral("Ali"), 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+         played(QString(150, QChar(0x738B)), 10, 1, beginner, QStringLiteral("01 Mar 2025"))});
+    auto window = window_on({file});
+    window->resize(1024, 700);
+    // The window keeps within its screen (here the offscreen one, 800
+    // wide) once shown; the width it settles at must not move after.
+    QTest::qWait(600);
+    const int width = window->width();
+    QVERIFY(width <= 1024);
+    auto* title = window->findChild<QLabel*>(QStringLiteral("child_title"));
+    for (const QString& name : {huge, QString(150, QChar(0x738B)), QStringLiteral("Ali")}) {
+        window->choose_child(name);
+        QTest::qWait(20);
+        QCOMPARE(window->width(), width);
+        QVERIFY(window->minimumSizeHint().width() <= 1024);
+        QCOMPARE(title->accessibleName(), name);
+        QVERIFY(title->toolTip().contains(name));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+    }
+    // 768 less a title bar of up to 40 pixels.
+    QVERIFY2(window->minimumSizeHint().height() <= 728,
+             qPrintable(QString::number(window->minimumSizeHint().height())));
+}
+
+// Every menu command shows its shortcut; no button goes unnamed. (That the search box lets Ctrl+E
+// through is not tested here: the offscreen platform's key bindings give a
+// line edit no Ctrl+E, so such a test could not fail.)
+void TestProgress::every_command_shows_its_shortcut() {
+    ProgressWindow window;
+    QStringList without;
+    for (QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->shortcut().isEmpty()) without << action->text();
+        }
+    }
+    QCOMPARE(without, QStringList());  // every entry has one
+    // The search box's clear button has a name too.
+    const auto buttons =
+        window.findChild<QLineEdit*>(QStringLiteral("search"))->findChildren<QToolButton*>();
+    QVERIFY(!buttons.isEmpty());
+    for (const QToolButton* button : buttons) {
+        QCOMPARE(button->accessibleName(), QStringLiteral("Clear the search"));
+    }
 }
 
 void TestProgress::a_locked_file_is_read_once_free() {
@@ -477,20 +739,32 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
 
     // Only the row the game could have written is drawn: the others have a
     // text score, an unknown difficulty, an unreadable date or level 9.
-    QChart* chart = window->findChild<QChartView*>(QStringLiteral("chart"))->chart();
-    QCOMPARE(chart->series().size(), 1);
-    QCOMPARE(qobject_cast<QLineSeries*>(chart->series().first())->count(), 1);
+    auto* chart_view = window->findChild<QChartView*>(QStringLiteral("chart"));
+    QCOMPARE(window->trends().size(), 1);
+    auto points_of = [chart_view](const QString& name) {
+        QList<QPointF> points;
+        for (QAbstractSeries* series : chart_view->chart()->series()) {
+            if (series->name() == name) points << qobject_cast<QXYSeries*>(series)->points();
+        }
+        return points;
+    };
+    QCOMPARE(points_of(QStringLiteral("Finished quiz")).size(), 1);
+    QCOMPARE(points_of(QStringLiteral("Finished quiz")).first().y(), 10.0);
 
     // A row with no values at all is a child without a name, shown as "-".
     window->choose_child(QString());
     QCOMPARE(shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
              (QList<QStringList>{{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1"),
                                   QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0")}}));
-    QVERIFY(chart->series().isEmpty());
+    QVERIFY(window->trends().isEmpty());
+    for (QAbstractSeries* series : chart_view->chart()->series()) {
+        QCOMPARE(qobject_cast<QXYSeries*>(series)->count(), 0);
+    }
 }
 
 // A level stored as 2 and one stored as 2.0 show alike and are one group; a
-// level stored as the text "2" is another. A surrender counts in any case.
+// level stored as the text "2" is another. A surrender counts in any case,
+// and is never averaged: (10 + 40) / 2.
 void TestProgress::results_group_by_level_as_shown() {
     // Columns without a declared kind keep each value in the kind it came in.
     const QString file = at(QStringLiteral("levels.db"));
@@ -509,7 +783,7 @@ void TestProgress::results_group_by_level_as_shown() {
     QCOMPARE(
         shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
         (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("3"),
-                             QStringLiteral("40"), QStringLiteral("23.3"), QStringLiteral("1")},
+                             QStringLiteral("40"), QStringLiteral("25"), QStringLiteral("1")},
                             {QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("1"),
                              QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("0")}}));
 }
@@ -585,7 +859,11 @@ void TestProgress::search_and_sort_the_children() {
     QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("search")), QStringLiteral("AL"));
     QCOMPARE(names_in(view->model()),
              (QStringList{QStringLiteral("Sally"), QStringLiteral("Alan")}));
-    QCOMPARE(window->findChild<QTableView*>(QStringLiteral("class"))->model()->rowCount(), 2);
+    // The class view follows the search (Sally's 0 and 1 average 0.5, well
+    // below the median 3.25 of 0, 0.5, 6 and 7).
+    window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("class"))->model()),
+             (QStringList{QStringLiteral("Alan"), QStringLiteral("▼ Sally")}));
 }
 
 void TestProgress::export_reads_back_as_the_stored_rows() {
@@ -692,6 +970,257 @@ void TestProgress::a_long_line_is_thinned_to_its_peaks() {
     QCOMPARE(thinned(short_line, 0, 14, 10), short_line);
 }
 
+// Every series of a chart, on the window's dark plot and on paper: a WCAG
+// contrast of 3 or more against the background, and told apart from each
+// other by lightness alone (a contrast of 1.5 or more), as a black-and-white
+// printout shows them. The window's chart is drawn in the screen's colours.
+void TestProgress::chart_colours_stand_apart_in_grey_too() {
+    for (const ChartPalette& palette : {screen_palette(), print_palette()}) {
+        const QList<QColor> series{palette.average, palette.finished, palette.given_up};
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            QVERIFY2(contrast_ratio(series.at(i), palette.background) >= 3.0,
+                     qPrintable(series.at(i).name()));
+            for (qsizetype j = i + 1; j < series.size(); ++j) {
+                QVERIFY2(contrast_ratio(series.at(i), series.at(j)) >= 1.5,
+                         qPrintable(series.at(i).name() + QLatin1Char(' ') + series.at(j).name()));
+            }
+        }
+    }
+    // The measure itself: black on white is 21, a colour against itself 1.
+    QCOMPARE(contrast_ratio(Qt::black, Qt::white), 21.0);
+    QCOMPARE(contrast_ratio(QColor(QStringLiteral("#767676")), Qt::white) >= 4.5, true);
+
+    ClassResults results;
+    QList<StoredResult> played_here;
+    for (int day = 1; day <= 3; ++day) {
+        StoredResult quiz;
+        quiz.name = QStringLiteral("Ali");
+        quiz.score = qint64{100 * day};
+        quiz.level = qint64{1};
+        quiz.difficulty = QStringLiteral("beginner");
+        quiz.date_stamp = QStringLiteral("0%1 Mar 2025").arg(day);
+        quiz.status = day == 2 ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED");
+        played_here << quiz;
+    }
+    results.add(played_here);
+    const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
+    TrendChart view;
+    view.show_trend(&trend, trend.sentence);
+    const ChartPalette screen = screen_palette();
+    QMap<QString, QColor> colours;
+    for (QAbstractSeries* series : view.chart()->series()) {
+        auto* points = qobject_cast<QXYSeries*>(series);
+        colours[series->name()] = qobject_cast<QScatterSeries*>(series) != nullptr
+                                      ? points->color()
+                                      : points->pen().color();
+    }
+    QCOMPARE(colours.value(QStringLiteral("Average per week")), screen.average);
+    QCOMPARE(colours.value(QStringLiteral("Finished quiz")), screen.finished);
+    QCOMPARE(colours.value(QStringLiteral("Quiz given up")), screen.given_up);
+    QCOMPARE(view.chart()->plotAreaBackgroundBrush().color(), screen.background);
+}
+
+void TestProgress::chart_dates_are_never_repeated_nor_points_cut_data() {
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QStringList>("labels");
+    // The plot reaches a day (or 4 % of the span) beyond the first and last
+    // point (a week's or month's middle counts as one); labels go at every
+    // Monday or first of a month inside, every n-th when more than six.
+    // One day: Monday 01 Dec once, not "01 Dec" three times.
+    QTest::newRow("one day") << QStringList{QStringLiteral("01 Dec 2025")}
+                             << QStringList{QStringLiteral("01 Dec")};
+    QTest::newRow("three days") << QStringList{QStringLiteral("01 Dec 2025"),
+                                               QStringLiteral("03 Dec 2025")}
+                                << QStringList{QStringLiteral("01 Dec")};
+    QTest::newRow("ten weeks") << QStringList{QStringLiteral("01 Oct 2025"),
+                                              QStringLiteral("10 Dec 2025")}
+                               << QStringList{QStringLiteral("29 Sep"), QStringLiteral("13 Oct"),
+                                              QStringLiteral("27 Oct"), QStringLiteral("10 Nov"),
+                                              QStringLiteral("24 Nov"), QStringLiteral("08 Dec")};
+    QTest::newRow("across a new year")
+        << QStringList{QStringLiteral("20 Dec 2025"), QStringLiteral("10 Jan 2026")}
+        << QStringList{QStringLiteral("22 Dec 25"), QStringLiteral("29 Dec 25"),
+                       QStringLiteral("05 Jan 26"), QStringLiteral("12 Jan 26")};
+    QTest::newRow("two years, by month")
+        << QStringList{QStringLiteral("15 Jan 2024"), QStringLiteral("15 Dec 2025")}
+        << QStringList{QStringLiteral("Jan 2024"), QStringLiteral("Jun 2024"),
+                       QStringLiteral("Nov 2024"), QStringLiteral("Apr 2025"),
+                       QStringLiteral("Sep 2025")};
+}
+
+// Labels fall on the starts of weeks or months, each another day; every
+// point, the floor's given-up marks too, lies inside the plot with room.
+void TestProgress::chart_dates_are_never_repeated_nor_points_cut() {
+    QFETCH(QStringList, dates);
+    QFETCH(QStringList, labels);
+    QList<StoredResult> played_here;
+    for (const QString& date : dates) {
+        for (const char* status : {"FINISHED", "SURRENDER"}) {
+            StoredResult quiz;
+            quiz.name = QStringLiteral("Ali");
+            quiz.score = qint64{640};
+            quiz.level = qint64{1};
+            quiz.difficulty = QStringLiteral("beginner");
+            quiz.date_stamp = date;
+            quiz.time_stamp = QStringLiteral("23:59");
+            quiz.status = QLatin1String(status);
+            played_here << quiz;
+        }
+    }
+    ClassResults results;
+    results.add(played_here);
+    const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
+    std::unique_ptr<QChart> chart(make_trend_chart(trend, screen_palette(), QFont()));
+    auto* time_axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).first());
+    auto* score_axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
+    QCOMPARE(time_axis->categoriesLabels(), labels);
+    const double day_room = std::min(1.0, (time_axis->max() - time_axis->min()) * 0.03);
+    const double score_room = (score_axis->max() - score_axis->min()) * 0.03;
+    for (QAbstractSeries* series : chart->series()) {
+        for (const QPointF& point : qobject_cast<QXYSeries*>(series)->points()) {
+            QVERIFY(point.x() - time_axis->min() >= day_room);
+            QVERIFY(time_axis->max() - point.x() >= day_room);
+            QVERIFY(point.y() - score_axis->min() >= score_room);
+            QVERIFY(score_axis->max() - point.y() >= score_room);
+        }
+    }
+}
+
+// The arrow keys walk the chart's weeks, each told in the words of its
+// data table; Home and End go to the first and the last.
+void TestProgress::chart_points_are_told_from_the_keyboard() {
+    const QString inter = QStringLiteral("intermediate");
+    const QString file =
+        game_file(at(QStringLiteral("pc.db")),
+                  {played(QStringLiteral("Ali"), 10, 2, inter, QStringLiteral("01 Mar 2025")),
+                   played(QStringLiteral("Ali"), 20, 2, inter, QStringLiteral("02 Mar 2025")),
+                   played(QStringLiteral("Ali"), 30, 2, inter, QStringLiteral("03 Mar 2025"),
+                          QStringLiteral("SURRENDER")),
+                   played(QStringLiteral("Ali"), 40, 2, inter, QStringLiteral("04 Mar 2025"))});
+    auto window = window_on({file});
+    window->activateWindow();
+    auto* chart = window->findChild<TrendChart*>(QStringLiteral("chart"));
+    auto* told = window->findChild<QLabel*>(QStringLiteral("point"));
+    chart->setFocus();
+    QTRY_VERIFY(chart->hasFocus());
+    const QString last = QStringLiteral(
+        "Week of 03 Mar 2025: average 40 of 1 finished quiz, 1 "
+        "given up");
+    const QString first = QStringLiteral("Week of 24 Feb 2025: average 15 of 2 finished quizzes");
+    QCOMPARE(told->text(), last);  // where the keyboard comes in
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(told->text(), first);
+    QTest::keyClick(chart, Qt::Key_Left);  // stays on the first
+    QCOMPARE(told->text(), first);
+    QTest::keyClick(chart, Qt::Key_End);
+    QCOMPARE(told->text(), last);
+    QCOMPARE(chart->current_step(), 1);
+}
+
+// The child's report and the class's say the same sentences and figures as
+// the window, over the period chosen, on one A4 page; a file still locked is
+// named in both as left out.
+void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
+    const QString beginner = QStringLiteral("beginner");
+    QList<Row> rows;
+    // Ali: week of 03 Mar (180, 200) to week of 07 Apr (300, 320), two
+    // given up; Bea and Cai: steady around 400 at the same level.
+    const QStringList ali{QStringLiteral("03 Mar 2025"), QStringLiteral("04 Mar 2025"),
+                          QStringLiteral("19 Mar 2025"), QStringLiteral("07 Apr 2025"),
+                          QStringLiteral("08 Apr 2025"), QStringLiteral("09 Apr 2025"),
+                          QStringLiteral("10 Apr 2025")};
+    const QList<int> ali_scores{180, 200, 250, 300, 20, 320, 20};
+    for (int i = 0; i < ali.size(); ++i) {
+        rows << played(
+            QStringLiteral("Ali"), ali_scores.at(i), 2, beginner, ali.at(i),
+            ali_scores.at(i) == 20 ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED"));
+    }
+    for (const QString& name : {QStringLiteral("Bea"), QStringLiteral("Cai")}) {
+        for (int day = 3; day <= 9; ++day) {
+            rows << played(name, 400 + day, 2, beginner,
+                           QStringLiteral("%1 Apr 2025").arg(day, 2, 10, QLatin1Char('0')));
+        }
+    }
+    const QString file = game_file(at(QStringLiteral("pc1.db")), rows);
+    const QString locked =
+        game_file(at(QStringLiteral("pc2.db")),
+                  {played(QStringLiteral("Dan"), 12, 1, beginner, QStringLiteral("04 Mar 2025"))});
+    Db game = open_db(locked);
+    exec(game.get(), "BEGIN EXCLUSIVE");
+
+    remember_files();
+    ProgressWindow window;
+    window.set_today(QDate(2025, 4, 15));
+    window.open_files({file, locked});
+    window.show();
+    // The tables follow a moment later while a file is still locked.
+    QTRY_COMPARE(window.findChild<QTableView*>(QStringLiteral("children"))->model()->rowCount(), 3);
+    window.choose_child(QStringLiteral("Ali"));
+
+    const ChildReport child = window.child_report_now();
+    QCOMPARE(child.name, QStringLiteral("Ali"));
+    QCOMPARE(child.grade, QStringLiteral("Darjah 3"));
+    QCOMPARE(child.period, QStringLiteral("All results"));
+    QCOMPARE(child.trends.size(), 1);
+    QCOMPARE(child.trends.first().sentence,
+             QStringLiteral("Level 2 · Beginner: improving, average 190 → 310 over 6 weeks, 2 "
+                            "quizzes given up"));
+    QCOMPARE(child.trends.first().sentence,
+             window.findChild<QLabel*>(QStringLiteral("sentences"))->text());
+    const QString locked_named =
+        QStringLiteral("Not included: the file “%1” is locked by another program.")
+            .arg(QFileInfo(locked).absoluteFilePath());
+    QCOMPARE(child.left_out, QStringList{locked_named});
+
+    // The class: Ali's last five finished (200, 250, 300, 320, and 180 before
+    // them) average 250 against a median of 407 (Bea 407, Cai 407, Ali 250):
+    // well below. Bea's last five are 405..409, 407.
+    const ClassReport whole = window.class_report_now();
+    QCOMPARE(whole.left_out, QStringList{locked_named});
+    QCOMPARE(whole.rows.size(), 3);
+    QCOMPARE(whole.rows.at(0).name, QStringLiteral("Ali"));
+    QCOMPARE(whole.rows.at(0).recent_average.value_or(-1), 250.0);
+    QCOMPARE(whole.rows.at(0).class_median.value_or(-1), 407.0);
+    QCOMPARE(whole.rows.at(0).given_up, 2);
+    QVERIFY(whole.rows.at(0).well_below);
+    QVERIFY(!whole.rows.at(1).well_below);
+
+    // The period reaches the reports: the last 4 weeks (18 Mar to 15 Apr)
+    // leave Ali's first week out.
+    Period weeks;
+    weeks.kind = Period::Kind::last_four_weeks;
+    window.set_period(weeks);
+    QCOMPARE(window.child_report_now().trends.first().first_average.value_or(-1), 250.0);
+    QCOMPARE(window.child_report_now().period,
+             QStringLiteral("Last 4 weeks (19 Mar 2025 to 15 Apr 2025)"));
+    window.set_period(Period{});
+
+    // Drawn to PDF: one A4 page each.
+    for (const bool whole_class : {false, true}) {
+        const QString pdf =
+            dir->filePath(whole_class ? QStringLiteral("class.pdf") : QStringLiteral("child.pdf"));
+        QCOMPARE(whole_class ? window.save_class_report(pdf) : window.save_child_report(pdf),
+                 QString());
+        QFile in(pdf);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
+                     bytes.count("/Type /Page/") + bytes.count("/Type /Page>"),
+                 1);
+        QVERIFY(bytes.contains("/MediaBox [0 0 595.000000 842.000000]"));  // A4 in points
+        const QString folder = qEnvironmentVariable("ZELVARO_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QFile::remove(folder + QLatin1Char('/') + QFileInfo(pdf).fileName());
+            QVERIFY(QFile::copy(pdf, folder + QLatin1Char('/') + QFileInfo(pdf).fileName()));
+        }
+        QFile::remove(pdf);
+    }
+    exec(game.get(), "ROLLBACK");
+    game.reset();
+}
+
 // Pictures for a person to look at, under $ZELVARO_SCREENSHOTS: one child's
 // file, and a class from three PCs, at two screen sizes.
 void TestProgress::screenshots() {
@@ -751,11 +1280,20 @@ void TestProgress::screenshots() {
         auto window = window_on(shot.files);
         window->resize(shot.size);
         window->choose_child(QStringLiteral("Dara 🦊"));
-        if (shot.class_tab) window->findChild<QTabWidget*>()->setCurrentIndex(1);
+        if (shot.class_tab) {
+            window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+        }
         QTest::qWait(50);
         const QImage image = window->grab().toImage();
         QCOMPARE(image.size(), shot.size);
         QVERIFY(image.save(folder + QLatin1Char('/') + shot.name + QStringLiteral(".png")));
+        if (shot.name == QLatin1String("progress_class_1920x1080")) {
+            // The reports, to be looked at as PDF or made into pictures.
+            QCOMPARE(window->save_child_report(folder + QStringLiteral("/report_child.pdf")),
+                     QString());
+            QCOMPARE(window->save_class_report(folder + QStringLiteral("/report_class.pdf")),
+                     QString());
+        }
     }
 }
 

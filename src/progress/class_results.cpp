@@ -162,10 +162,88 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
     return kept;
 }
 
-void ClassResults::add(QList<StoredResult> results) {
-    moments.reserve(all.size() + results.size());
-    // A result of the same date as the one before (most of them: a file is
-    // written in the order played) takes that one's day without reading it.
+namespace {
+
+std::size_t value_hash(const DbValue& value, std::size_t seed) {
+    seed = qHashMulti(seed, value.index());
+    if (const auto* whole = std::get_if<qint64>(&value)) return qHashMulti(seed, *whole);
+    if (const auto* real = std::get_if<double>(&value)) return qHashMulti(seed, *real);
+    if (const auto* text = std::get_if<QString>(&value)) return qHashMulti(seed, *text);
+    return seed;
+}
+
+std::size_t result_hash(const StoredResult& result) {
+    std::size_t seed = 0;
+    for (const DbValue* value :
+         {&result.name, &result.age, &result.score, &result.level, &result.difficulty,
+          &result.time_stamp, &result.date_stamp, &result.status}) {
+        seed = value_hash(*value, seed);
+    }
+    return seed;
+}
+
+bool same_values(const StoredResult& a, const StoredResult& b) {
+    return a.name == b.name && a.age == b.age && a.score == b.score && a.level == b.level &&
+           a.difficulty == b.difficulty && a.time_stamp == b.time_stamp &&
+           a.date_stamp == b.date_stamp && a.status == b.status;
+}
+
+}  // namespace
+
+QMap<int, int> ClassResults::add(QList<StoredResult> results) {
+    // Results another file taken before holds already (a copied file, or
+    // one PC's file copied into another's folder) are left out. The results
+    // are looked up by their values only from the second file on.
+    QMap<int, int> copied;
+    auto remember = [this](int index, std::size_t hash) {
+        if (!taken.contains(hash)) {
+            taken.insert(hash, index);
+        } else {
+            taken_more.insert(hash, index);
+        }
+    };
+    if (!all.isEmpty()) {
+        if (taken.isEmpty()) {
+            taken.reserve(all.size() + results.size());
+            for (int i = 0; i < all.size(); ++i) remember(i, result_hash(all.at(i)));
+        }
+        auto held_by = [this](std::size_t hash, const StoredResult& result) {
+            auto same = [&](int i) {
+                return all.at(i).file != result.file && same_values(all.at(i), result);
+            };
+            if (const auto found = taken.constFind(hash); found != taken.cend() && same(*found)) {
+                return all.at(*found).file;
+            }
+            for (auto more = taken_more.constFind(hash);
+                 more != taken_more.cend() && more.key() == hash; ++more) {
+                if (same(more.value())) return all.at(more.value()).file;
+            }
+            return -1;
+        };
+        qsizetype kept = 0;
+        const int first_new = static_cast<int>(all.size());
+        for (qsizetype r = 0; r < results.size(); ++r) {
+            const std::size_t hash = result_hash(results.at(r));
+            const int file = held_by(hash, results.at(r));
+            if (file >= 0) {
+                ++copied[file];
+                continue;
+            }
+            // Remembered once the whole file is in: results repeated within
+            // one file are separate quizzes.
+            new_hashes.append(hash);
+            if (kept != r) results[kept] = std::move(results[r]);
+            ++kept;
+        }
+        results.resize(kept);
+        for (qsizetype r = 0; r < new_hashes.size(); ++r) {
+            remember(first_new + static_cast<int>(r), new_hashes.at(r));
+        }
+        new_hashes.clear();
+    }
+
+    // The moments grow as the results do (room made to measure for each
+    // file would copy every moment so far once per file).
     const QString* previous_date = nullptr;
     std::optional<qint64> previous_day;
     for (const StoredResult& result : results) {
@@ -177,28 +255,46 @@ void ClassResults::add(QList<StoredResult> results) {
         moments.append(
             moment_at(date_text != nullptr ? previous_day : std::nullopt, result.time_stamp));
     }
+    const int first_new = static_cast<int>(all.size());
     if (all.isEmpty()) {
         all = std::move(results);
     } else {
-        all.reserve(all.size() + results.size());
-        std::move(results.begin(), results.end(), std::back_inserter(all));
+        // Not reserve(): QList::reserve copies every result into the new
+        // room; growing by append moves the bytes of a relocatable type.
+        for (StoredResult& result : results) all.append(std::move(result));
     }
 
-    QHash<QString, int> index_of;
-    QList<Child> made;
-    int previous = -1;  // the child of the result before, whose name is in made
-    for (int i = 0; i < all.size(); ++i) {
+    // Only the new results are placed: each joins its child (a new name
+    // makes a new child), and only the children who got results are put
+    // in order again, by merging their new results into the old.
+    QList<int> touched;  // indices into kids
+    QList<qsizetype> old_counts;
+    int previous = -1;  // the child of the result before
+    for (int i = first_new; i < all.size(); ++i) {
         const QString name = stored_text(all.at(i).name);
-        if (previous < 0 || made.at(previous).name != name) {
+        if (previous < 0 || kids.at(previous).name != name) {
             auto found = index_of.constFind(name);
             if (found == index_of.cend()) {
-                found = index_of.insert(name, static_cast<int>(made.size()));
-                made.append(Child{});
-                made.last().name = name;
+                found = index_of.insert(name, static_cast<int>(kids.size()));
+                kids.append(Child{});
+                kids.last().name = name;
             }
             previous = found.value();
         }
-        made[previous].results.append(i);
+        Child& child = kids[previous];
+        const std::optional<int> level = game_level(all.at(i).level);
+        const std::optional<double> score = score_of(all.at(i).score);
+        if (level && score) {
+            std::optional<double>& best = child.best_per_level.at(*level - 1);
+            if (!best || *score > *best) best = score;
+        }
+        if (child.quizzes == static_cast<int>(child.results.size())) {
+            // The first new result of this child in this file.
+            touched.append(previous);
+            old_counts.append(child.results.size());
+            child.quizzes = -1;  // marks it touched until the end
+        }
+        child.results.append(i);
     }
 
     auto played_before = [this](int a, int b) {
@@ -207,27 +303,31 @@ void ClassResults::add(QList<StoredResult> results) {
         return std::tie(moments.at(a), first.file, first.row_id) <
                std::tie(moments.at(b), second.file, second.row_id);
     };
-    for (Child& child : made) {
+    for (qsizetype t = 0; t < touched.size(); ++t) {
+        Child& child = kids[touched.at(t)];
+        const auto middle = child.results.begin() + old_counts.at(t);
         // Oldest first; undated ones before every dated one, in file and row
         // order. One file's results mostly come in that order already.
-        if (!std::is_sorted(child.results.cbegin(), child.results.cend(), played_before)) {
-            std::stable_sort(child.results.begin(), child.results.end(), played_before);
+        if (!std::is_sorted(middle, child.results.end(), played_before)) {
+            std::stable_sort(middle, child.results.end(), played_before);
+        }
+        if (middle != child.results.begin() && middle != child.results.end() &&
+            played_before(*middle, *(middle - 1))) {
+            std::inplace_merge(child.results.begin(), middle, child.results.end(), played_before);
         }
         child.quizzes = static_cast<int>(child.results.size());
         const int latest = child.results.last();
         child.last_moment = moments.at(latest);
         child.last_date = stored_text(all.at(latest).date_stamp);
-        for (int i : child.results) {
-            const std::optional<int> level = game_level(all.at(i).level);
-            const std::optional<double> score = score_of(all.at(i).score);
-            if (!level || !score) continue;
-            std::optional<double>& best = child.best_per_level.at(*level - 1);
-            if (!best || *score > *best) best = score;
-        }
     }
-    std::sort(made.begin(), made.end(),
-              [](const Child& a, const Child& b) { return a.name < b.name; });
-    kids = std::move(made);
+    // Children by name: only a new name moves them.
+    if (!std::is_sorted(kids.cbegin(), kids.cend(),
+                        [](const Child& a, const Child& b) { return a.name < b.name; })) {
+        std::sort(kids.begin(), kids.end(),
+                  [](const Child& a, const Child& b) { return a.name < b.name; });
+        for (int k = 0; k < kids.size(); ++k) index_of[kids.at(k).name] = k;
+    }
+    return copied;
 }
 
 QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
@@ -270,12 +370,13 @@ QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
         Group& group = groups[last];
         ++group.figures.quizzes;
         const QString* status = text_in(result.status);
-        if (status != nullptr &&
-            status->compare(QLatin1String("SURRENDER"), Qt::CaseInsensitive) == 0) {
-            ++group.figures.surrendered;
-        }
+        const bool surrendered = status != nullptr && status->compare(QLatin1String("SURRENDER"),
+                                                                      Qt::CaseInsensitive) == 0;
+        if (surrendered) ++group.figures.surrendered;
         if (const std::optional<double> score = score_of(result.score)) {
-            group.scores.append(*score);
+            // A quiz given up keeps the score it had: shown as stored, but
+            // no average counts it.
+            if (!surrendered) group.scores.append(*score);
             if (!group.figures.best || *score > *group.figures.best) group.figures.best = score;
         }
     }

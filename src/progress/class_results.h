@@ -3,7 +3,10 @@
 
 #include "store/result_reader.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QMultiHash>
 #include <QPointF>
 #include <QString>
 
@@ -39,7 +42,8 @@ struct PlayFigures {
     QString difficulty;
     int quizzes = 0;
     std::optional<double> best;
-    // Of the last five results (by when they were played) that have a score.
+    // Of the last five finished quizzes (by when they were played) that have
+    // a score; quizzes given up are never averaged.
     std::optional<double> last_five_average;
     int surrendered = 0;
 };
@@ -71,10 +75,20 @@ struct Child {
 // ones, in file and row order.
 class ClassResults {
 public:
-    // Takes the results of one more file; children and figures are made again.
-    void add(QList<StoredResult> results);
+    // Takes the results of one more file: only they are placed, so reading
+    // files one by one costs as much as reading them as one. A result equal
+    // in every stored value to one of another file taken before is the same
+    // quiz in a copy of that file: it is counted once, and the answer says
+    // how many of them each earlier file (by its index) already held.
+    QMap<int, int> add(QList<StoredResult> results);
+
+    // Takes the children registered in one more file.
+    void add_players(QList<RegisteredPlayer> players) { registered.append(std::move(players)); }
+    const QList<RegisteredPlayer>& players() const { return registered; }
 
     const QList<StoredResult>& results() const { return all; }
+    // When results()[index] was played (moment_of its date and time).
+    qint64 moment(int index) const { return moments.at(index); }
     // Sorted by name, in code-point order.
     const QList<Child>& children() const { return kids; }
 
@@ -89,4 +103,11 @@ private:
     QList<StoredResult> all;
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
+    QHash<QString, int> index_of;  // a child's name to its place in kids
+    // A result's values, hashed, to its index (the rare second result of a
+    // hash in taken_more); made when a second file comes.
+    QHash<std::size_t, int> taken;
+    QMultiHash<std::size_t, int> taken_more;
+    QList<std::size_t> new_hashes;
+    QList<RegisteredPlayer> registered;
 };

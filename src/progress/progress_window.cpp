@@ -3,26 +3,30 @@
 
 #include "app/theme.h"
 #include "progress/csv_export.h"
+#include "progress/data_files.h"
 #include "progress/table_model.h"
+#include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QGraphicsLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -31,8 +35,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -42,13 +46,10 @@ namespace {
 
 // A locked file is tried again this often.
 constexpr int busy_retry_ms = 1000;
-// Beyond this many points a line is drawn without a mark on each point.
-constexpr int most_marked_points = 150;
-// The width of a chart's lines, in pixels.
-constexpr double line_width = 2.5;
+// While files are being read, the tables are shown again at most this often.
+constexpr int refresh_every_ms = 300;
 
 const QString dash = QStringLiteral("-");
-const QColor grid_colour(QStringLiteral("#4A4A4A"));
 
 QString score_text(const std::optional<double>& score) {
     if (!score) return dash;
@@ -99,28 +100,65 @@ QSortFilterProxyModel* sorted(TableModel* model, QObject* parent) {
     return proxy;
 }
 
-// A line's colour: its difficulty's at level 1, a step lighter each level up.
-// Lines are drawn solid whatever their level: a dashed pen is cut into a
-// piece per dash, and a line of scores going up and down is long enough for
-// that to cost more than all the rest of the window.
-QColor level_colour(const QString& difficulty_colour, int level) {
-    return QColor(difficulty_colour).lighter(100 + 30 * (level - 1));
+// A file name of the child's own ("class" for none), not "child.csv" for
+// every child: at most 60 characters, those no file name may hold as "_".
+QString file_name_for(const QString& child) {
+    QString name = child.isEmpty() ? QStringLiteral("class") : child.left(60);
+    for (QChar& c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
+            c = QLatin1Char('_');
+    }
+    return name;
 }
 
-void style_axis(QAbstractAxis* axis, const QString& title) {
-    const QColor text(theme::text);
-    axis->setTitleText(title);
-    axis->setTitleBrush(text);
-    axis->setLabelsBrush(text);
-    axis->setLabelsColor(text);
-    axis->setGridLineColor(grid_colour);
-    axis->setLinePenColor(grid_colour);
-    QFont title_font = theme::font(theme::Family::helvetica, 10, theme::bold);
-    axis->setTitleFont(title_font);
-    axis->setLabelsFont(theme::font(theme::Family::helvetica, 9));
+// Levels sort by number, then difficulty in the game's order; a child with no
+// quiz after them.
+int level_order(const Standing& row) {
+    int rank = 0;
+    for (std::size_t i = 0; i < difficulties.size(); ++i) {
+        if (row.difficulty == QLatin1String(difficulties.at(i).key)) rank = static_cast<int>(i);
+    }
+    return row.level == 0 ? 1000 : row.level * 10 + rank;
 }
 
 }  // namespace
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    // Its width is the layout's to give, never the text's to take.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::set_full_text(const QString& text) {
+    full = text;
+    setToolTip(
+        QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped()));
+    setAccessibleName(text);
+    shorten();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    shorten();
+}
+
+void ElidedLabel::shorten() {
+    // Only the first line of the text, and only as much as fits.
+    const QString line = full.section(QLatin1Char('\n'), 0, 0);
+    setText(fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, contentsRect().width())));
+}
+
+void ClassFilter::set_grade(const QString& shown) {
+    grade = shown;
+    invalidateRowsFilter();
+}
+
+bool ClassFilter::filterAcceptsRow(int row, const QModelIndex& parent) const {
+    if (!grade.isEmpty() && sourceModel()->index(row, 1, parent).data().toString() != grade) {
+        return false;
+    }
+    return QSortFilterProxyModel::filterAcceptsRow(row, parent);
+}
 
 QString installed_data_file() {
     QString data_home = qEnvironmentVariable("XDG_DATA_HOME");
@@ -132,17 +170,105 @@ QString installed_data_file() {
 ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zelvaro Progress"));
 
+    // Every command is in the menu, with its shortcut shown there; the
+    // toolbar repeats the common ones.
+    QMenu* file_menu = menuBar()->addMenu(QStringLiteral("&File"));
+    auto* open =
+        file_menu->addAction(QStringLiteral("&Open files…"), this, &ProgressWindow::ask_open);
+    open->setShortcut(QKeySequence::Open);
+    QMenu* export_menu = menuBar()->addMenu(QStringLiteral("&Export"));
+    auto* export_child_action = export_menu->addAction(QStringLiteral("Child as &CSV…"), this,
+                                                       [this] { ask_export(false); });
+    export_child_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    auto* export_class_action = export_menu->addAction(QStringLiteral("Class as C&SV…"), this,
+                                                       [this] { ask_export(true); });
+    export_class_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    QMenu* report_menu = menuBar()->addMenu(QStringLiteral("&Report"));
+    auto* child_report_action = report_menu->addAction(QStringLiteral("&Child's report…"), this,
+                                                       [this] { ask_report(false, false); });
+    child_report_action->setShortcut(QKeySequence::Print);
+    report_menu
+        ->addAction(QStringLiteral("Child's report as &PDF…"), this,
+                    [this] { ask_report(false, true); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    report_menu
+        ->addAction(QStringLiteral("C&lass report…"), this, [this] { ask_report(true, false); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+    report_menu
+        ->addAction(QStringLiteral("Class report as P&DF…"), this,
+                    [this] { ask_report(true, true); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+P")));
+    auto* open_folder = file_menu->addAction(QStringLiteral("Open &folder…"), this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Open a folder of data files"), QDir::homePath());
+        if (!folder.isEmpty()) open_files({folder});
+    });
+    open_folder->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    remove_action = file_menu->addAction(QStringLiteral("&Remove file from list"), this, [this] {
+        const QModelIndex current = files_view->currentIndex();
+        if (current.isValid()) {
+            remove_file(
+                files_view->model()->index(current.row(), 0).data(Qt::UserRole + 1).toInt());
+        }
+    });
+    remove_action->setShortcut(QKeySequence::Delete);
+    remove_action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    file_menu->addSeparator();
+    file_menu->addAction(QStringLiteral("&Quit"), this, &QWidget::close)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+
     auto* tools = addToolBar(QStringLiteral("Files"));
     tools->setObjectName(QStringLiteral("tools"));
     tools->setMovable(false);
-    auto* open = tools->addAction(QStringLiteral("Open…"), this, &ProgressWindow::ask_open);
-    open->setShortcut(QKeySequence::Open);
-    auto* export_child_action =
-        tools->addAction(QStringLiteral("Export child…"), this, [this] { ask_export(false); });
-    export_child_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    auto* export_class_action =
-        tools->addAction(QStringLiteral("Export class…"), this, [this] { ask_export(true); });
-    export_class_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    tools->addAction(open);
+    tools->addAction(export_child_action);
+    tools->addAction(child_report_action);
+    for (QAction* action : {open, export_child_action, child_report_action}) {
+        action->setToolTip(
+            QStringLiteral("%1 (%2)").arg(action->text().remove(QLatin1Char('&')),
+                                          action->shortcut().toString(QKeySequence::NativeText)));
+    }
+
+    // The period every figure covers.
+    tools->addSeparator();
+    auto* period_label = new QLabel(QStringLiteral(" Period: "), tools);
+    tools->addWidget(period_label);
+    period_choice = new QComboBox(tools);
+    period_choice->setObjectName(QStringLiteral("period"));
+    period_choice->setAccessibleName(QStringLiteral("Period"));
+    period_choice->addItems({QStringLiteral("All results"), QStringLiteral("Last 4 weeks"),
+                             QStringLiteral("Last 3 months"), QStringLiteral("From … to …")});
+    period_label->setBuddy(period_choice);
+    tools->addWidget(period_choice);
+    from_day = new QDateEdit(tools);
+    from_day->setObjectName(QStringLiteral("from"));
+    from_day->setAccessibleName(QStringLiteral("From"));
+    from_day->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+    from_day->setCalendarPopup(true);
+    to_day = new QDateEdit(tools);
+    to_day->setObjectName(QStringLiteral("to"));
+    to_day->setAccessibleName(QStringLiteral("To"));
+    to_day->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+    to_day->setCalendarPopup(true);
+    from_day->setDate(today().addMonths(-1));
+    to_day->setDate(today());
+    QAction* from_action = tools->addWidget(from_day);
+    QAction* to_action = tools->addWidget(to_day);
+    from_action->setVisible(false);
+    to_action->setVisible(false);
+    auto period_changed = [this, from_action, to_action] {
+        Period chosen_period;
+        chosen_period.kind = static_cast<Period::Kind>(period_choice->currentIndex());
+        chosen_period.from = std::min(from_day->date(), to_day->date());
+        chosen_period.to = std::max(from_day->date(), to_day->date());
+        const bool between = chosen_period.kind == Period::Kind::between;
+        from_action->setVisible(between);
+        to_action->setVisible(between);
+        set_period(chosen_period);
+    };
+    connect(period_choice, &QComboBox::currentIndexChanged, this, period_changed);
+    connect(from_day, &QDateEdit::dateChanged, this, period_changed);
+    connect(to_day, &QDateEdit::dateChanged, this, period_changed);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     setCentralWidget(split);
@@ -156,8 +282,16 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     search->setPlaceholderText(QStringLiteral("Search by name"));
     search->setAccessibleName(QStringLiteral("Search by name"));
     search->setClearButtonEnabled(true);
+    // Its clear button, a tool button of its own, is named too.
+    for (QToolButton* button : search->findChildren<QToolButton*>()) {
+        button->setAccessibleName(QStringLiteral("Clear the search"));
+        button->setToolTip(QStringLiteral("Clear the search"));
+    }
     search->setStyleSheet(theme::input_style());
     search->setMinimumHeight(32);
+    // A line edit takes Ctrl+E (end of line) and the like for itself; the
+    // window's commands come first.
+    search->installEventFilter(this);
     left_layout->addWidget(search);
 
     children_model = new TableModel(
@@ -184,7 +318,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* files_label = new QLabel(QStringLiteral("Files"), left);
     left_layout->addWidget(files_label);
     files_model = new TableModel({QStringLiteral("File"), QStringLiteral("State")}, this);
-    auto* files_view = make_table(files_model, QStringLiteral("Files"), left);
+    files_view = make_table(files_model, QStringLiteral("Files"), left);
+    files_view->addAction(remove_action);
     files_view->setObjectName(QStringLiteral("files"));
     files_view->setWordWrap(true);
     files_view->setTextElideMode(Qt::ElideMiddle);
@@ -205,57 +340,132 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* child_page = new QWidget(tabs);
     auto* child_layout = new QVBoxLayout(child_page);
     child_layout->setContentsMargins(8, 8, 8, 8);
-    child_title = new QLabel(child_page);
+    child_title = new ElidedLabel(child_page);
     child_title->setObjectName(QStringLiteral("child_title"));
     child_title->setTextFormat(Qt::PlainText);
     child_title->setFont(theme::font(theme::Family::helvetica, 14, theme::bold | theme::typed));
     child_layout->addWidget(child_title);
 
-    chart = new QChart();
-    chart->setBackgroundBrush(QColor(theme::frame));
-    chart->setBackgroundRoundness(theme::radius);
-    chart->setPlotAreaBackgroundBrush(QColor(theme::window));
-    chart->setPlotAreaBackgroundVisible(true);
-    chart->legend()->setLabelColor(QColor(theme::text));
-    // On the right, one line per entry: twelve captions never fit under the
-    // plot of a 1024-pixel-wide window.
-    chart->legend()->setAlignment(Qt::AlignRight);
-    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-    chart->legend()->setFont(theme::font(theme::Family::helvetica, 10));
-    chart->setMargins(QMargins(6, 6, 6, 6));
-    chart_view = new QChartView(chart, child_page);
-    chart_view->setObjectName(QStringLiteral("chart"));
-    chart_view->setRenderHint(QPainter::Antialiasing);
-    chart_view->setAccessibleName(QStringLiteral("Scores over time"));
-    chart_view->setMinimumHeight(260);
+    // The answers in words first: one sentence per level and difficulty.
+    sentences = new QLabel(child_page);
+    sentences->setObjectName(QStringLiteral("sentences"));
+    sentences->setTextFormat(Qt::PlainText);
+    sentences->setWordWrap(true);
+    sentences->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    sentences->setFocusPolicy(Qt::StrongFocus);
+    sentences->setAccessibleName(QStringLiteral("How the child is doing"));
+    child_layout->addWidget(sentences);
 
-    figures_model =
-        new TableModel({QStringLiteral("Level"), QStringLiteral("Difficulty"),
-                        QStringLiteral("Quizzes"), QStringLiteral("Best"),
-                        QStringLiteral("Average of last five"), QStringLiteral("Surrendered")},
-                       this);
-    auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), child_page);
+    // One level and difficulty at a time.
+    auto* level_row = new QHBoxLayout();
+    auto* level_label = new QLabel(QStringLiteral("&Chart of:"), child_page);
+    level_choice = new QComboBox(child_page);
+    level_choice->setObjectName(QStringLiteral("level"));
+    level_choice->setAccessibleName(QStringLiteral("Level shown in the chart"));
+    level_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    level_label->setBuddy(level_choice);
+    level_row->addWidget(level_label);
+    level_row->addWidget(level_choice);
+    level_row->addStretch(1);
+    child_layout->addLayout(level_row);
+    connect(level_choice, &QComboBox::currentIndexChanged, this, [this] { draw_chart(); });
+
+    chart_view = new TrendChart(child_page);
+    chart_view->setObjectName(QStringLiteral("chart"));
+    chart_view->setMinimumHeight(220);
+    point_words = new QLabel(child_page);
+    point_words->setObjectName(QStringLiteral("point"));
+    point_words->setTextFormat(Qt::PlainText);
+    point_words->setAccessibleName(QStringLiteral("Point of the chart"));
+    point_words->setText(QStringLiteral("Arrow keys on the chart read its points."));
+    connect(chart_view, &TrendChart::point_told, point_words, &QLabel::setText);
+
+    figures_model = new TableModel(
+        {QStringLiteral("Level"), QStringLiteral("Difficulty"), QStringLiteral("Quizzes"),
+         QStringLiteral("Best"), QStringLiteral("Average of last five finished"),
+         QStringLiteral("Given up")},
+        this);
+    auto* lower = new QTabWidget(child_page);
+    lower->setObjectName(QStringLiteral("child_tables"));
+    lower->setPalette(tab_palette);
+    auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), lower);
     figures_view->setObjectName(QStringLiteral("figures"));
     figures_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    steps_model = new TableModel({QStringLiteral("Week or month"), QStringLiteral("Finished"),
+                                  QStringLiteral("Average"), QStringLiteral("Given up")},
+                                 this);
+    auto* steps_view = make_table(steps_model, QStringLiteral("Chart data"), lower);
+    steps_view->setObjectName(QStringLiteral("chart_data"));
+    steps_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    lower->addTab(figures_view, QStringLiteral("Figures per level"));
+    lower->addTab(steps_view, QStringLiteral("Chart data"));
 
-    child_layout->addWidget(chart_view, 2);
-    child_layout->addWidget(figures_view, 1);
+    child_layout->addWidget(chart_view, 3);
+    child_layout->addWidget(point_words);
+    child_layout->addWidget(lower, 2);
     tabs->addTab(child_page, QStringLiteral("Child"));
 
-    class_model =
-        new TableModel({QStringLiteral("Name"), QStringLiteral("Quizzes"),
-                        QStringLiteral("Best at level 1"), QStringLiteral("Best at level 2"),
-                        QStringLiteral("Best at level 3"), QStringLiteral("Best at level 4")},
-                       this);
-    class_sorted = sorted(class_model, this);
-    class_view = make_table(class_sorted, QStringLiteral("Class"), tabs);
+    // The class: who is struggling, beside the class median.
+    auto* class_page = new QWidget(tabs);
+    auto* class_layout = new QVBoxLayout(class_page);
+    class_layout->setContentsMargins(8, 8, 8, 8);
+    auto* grade_row = new QHBoxLayout();
+    auto* grade_label = new QLabel(QStringLiteral("&Grade:"), class_page);
+    grade_choice = new QComboBox(class_page);
+    grade_choice->setObjectName(QStringLiteral("grade"));
+    grade_choice->setAccessibleName(QStringLiteral("Grade"));
+    grade_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    grade_label->setBuddy(grade_choice);
+    grade_row->addWidget(grade_label);
+    grade_row->addWidget(grade_choice);
+    grade_row->addStretch(1);
+    class_layout->addLayout(grade_row);
+    auto* class_note = new QLabel(
+        QStringLiteral("Recent average: of the last five finished quizzes at that level; quizzes "
+                       "given up are counted apart. ▼ marks a child well below the class median "
+                       "(under %1 % of it, or two quizzes given up and none finished). Enter or "
+                       "a double click opens the child.")
+            .arg(static_cast<int>(well_below_share * 100)),
+        class_page);
+    class_note->setWordWrap(true);
+    class_layout->addWidget(class_note);
+    class_model = new TableModel(
+        {QStringLiteral("Name"), QStringLiteral("Grade"), QStringLiteral("Level"),
+         QStringLiteral("Quizzes"), QStringLiteral("Given up"), QStringLiteral("Recent average"),
+         QStringLiteral("Class median"), QStringLiteral("Below the class")},
+        this);
+    class_sorted = new ClassFilter(this);
+    class_sorted->setSourceModel(class_model);
+    class_sorted->setSortRole(Qt::UserRole);
+    class_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
+    class_sorted->setFilterKeyColumn(0);
+    class_sorted->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    class_view = make_table(class_sorted, QStringLiteral("Class"), class_page);
     class_view->setObjectName(QStringLiteral("class"));
     class_view->setSortingEnabled(true);
     class_view->sortByColumn(0, Qt::AscendingOrder);
-    class_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    class_view->horizontalHeader()->setStretchLastSection(false);
+    class_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    class_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    class_layout->addWidget(class_view, 1);
     connect(search, &QLineEdit::textChanged, class_sorted,
             &QSortFilterProxyModel::setFilterFixedString);
-    tabs->addTab(class_view, QStringLiteral("Class"));
+    connect(grade_choice, &QComboBox::currentIndexChanged, this, [this] {
+        class_sorted->set_grade(grade_choice->currentIndex() > 0 ? grade_choice->currentText()
+                                                                 : QString());
+    });
+    // Enter or a double click on a row opens that child.
+    connect(class_view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const QString name = class_sorted->index(index.row(), 0).data(Qt::UserRole + 1).toString();
+        search->clear();
+        choose_child(name);
+        tabs->setCurrentIndex(0);
+    });
+    tabs->addTab(class_page, QStringLiteral("Class"));
+    // The class's figures are worked out when they are first looked at.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int shown_tab) {
+        if (shown_tab == 1 && class_stale) refresh_class();
+    });
 
     split->addWidget(left);
     split->addWidget(tabs);
@@ -263,29 +473,106 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     split->setStretchFactor(1, 3);
     split->setSizes({340, 900});
 
+    // How many files were read, and how many not: a message of the moment
+    // ("Exported to …") shows over it for a while, and it comes back.
+    files_summary = new QLabel(this);
+    files_summary->setObjectName(QStringLiteral("files_summary"));
+    files_summary->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(files_summary, 1);
+
     setWindowIcon(QIcon(QStringLiteral(":/icons/org.zelvaro.Progress.svg")));
     const QSize wanted(1280, 800);
     if (const QScreen* screen = this->screen()) {
-        resize(wanted.boundedTo(screen->availableSize()));
+        // Room for a window manager's frame and title bar too: the frame's
+        // size is not known before it is drawn, and some never tell it.
+        resize(wanted.boundedTo(screen->availableSize() - QSize(16, 48)));
     } else {
         resize(wanted);
     }
     show_child();
 }
 
+void ProgressWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (fitted) return;
+    fitted = true;
+    // The frame's size is known only once the window manager has framed the
+    // window: checked now and again a moment later.
+    QTimer::singleShot(0, this, &ProgressWindow::fit_to_screen);
+    QTimer::singleShot(500, this, &ProgressWindow::fit_to_screen);
+}
+
+void ProgressWindow::fit_to_screen() {
+    const QScreen* shown_on = screen();
+    if (shown_on == nullptr || isMaximized() || isFullScreen()) return;
+    const QRect room = shown_on->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize border = frame.size() - size();
+    if (room.contains(frame)) return;
+    resize(std::min(width(), room.width() - border.width()),
+           std::min(height(), room.height() - border.height()));
+    move(std::clamp(frame.x(), room.left(),
+                    std::max(room.left(), room.right() - frameGeometry().width())),
+         std::clamp(frame.y(), room.top(),
+                    std::max(room.top(), room.bottom() - frameGeometry().height())));
+}
+
 void ProgressWindow::open_files(const QStringList& paths) {
-    for (const QString& path : paths) {
-        const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        const bool open = std::any_of(files.cbegin(), files.cend(),
-                                      [&](const OpenFile& file) { return file.path == absolute; });
-        if (open) continue;
-        OpenFile file;
-        file.path = absolute;
-        files.append(file);
-        file_paths.append(absolute);
-        ++pending;
-        read_file(static_cast<int>(files.size()) - 1);
+    for (const QString& given : paths) {
+        const QStringList found = data_files_under(given);
+        if (found.isEmpty()) {
+            // A folder with no data file in it is said so, in the list.
+            OpenFile folder;
+            folder.path = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+            folder.state = FileState::refused;
+            folder.sentence = QStringLiteral(
+                                  "The folder \"%1\" holds no data file of the game "
+                                  "(no file ending in .db), at any depth.")
+                                  .arg(folder.path);
+            files.append(folder);
+            file_paths.append(folder.path);
+            continue;
+        }
+        for (const QString& path : found) {
+            const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+            const bool open = std::any_of(files.cbegin(), files.cend(), [&](const OpenFile& file) {
+                return !file.removed && file.path == absolute;
+            });
+            if (open) continue;
+            OpenFile file;
+            file.path = absolute;
+            files.append(file);
+            file_paths.append(absolute);
+            ++pending;
+            read_file(static_cast<int>(files.size()) - 1);
+        }
     }
+    refresh_files();
+}
+
+void ProgressWindow::remove_file(int index) {
+    if (index < 0 || index >= files.size() || files.at(index).removed) return;
+    OpenFile& file = files[index];
+    file.removed = true;
+    if (file.state == FileState::read) {
+        // The class is made again from the other files' results.
+        ClassResults kept;
+        QList<StoredResult> rows;
+        for (const StoredResult& result : results.results()) {
+            if (result.file != index) rows.append(result);
+        }
+        QList<RegisteredPlayer> players;
+        for (const RegisteredPlayer& player : results.players()) {
+            if (player.file != index) players.append(player);
+        }
+        kept.add(std::move(rows));
+        kept.add_players(std::move(players));
+        results = std::move(kept);
+        for (OpenFile& other : files) other.copy_note.clear();
+    } else if (file.state == FileState::reading || file.state == FileState::busy) {
+        --pending;  // its reading, when it comes, is dropped
+    }
+    refresh_tables();
     refresh_files();
 }
 
@@ -296,11 +583,12 @@ void ProgressWindow::read_file(int index) {
         take_reading(index, watcher->future().takeResult());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(read_results, files.at(index).path, index));
+    watcher->setFuture(QtConcurrent::run(read_data_file, files.at(index).path, index));
 }
 
 void ProgressWindow::take_reading(int index, FileReading reading) {
     OpenFile& file = files[index];
+    if (file.removed) return;
     file.sentence = reading.sentence;
     switch (reading.outcome) {
         case FileReading::Outcome::busy:
@@ -311,8 +599,31 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
         case FileReading::Outcome::read:
             file.state = FileState::read;
             file.results = static_cast<int>(reading.results.size());
-            results.add(std::move(reading.results));
-            refresh_tables();
+            {
+                const QMap<int, int> copied = results.add(std::move(reading.results));
+                int total = 0;
+                int most = -1;
+                for (auto each = copied.cbegin(); each != copied.cend(); ++each) {
+                    total += each.value();
+                    if (most < 0 || each.value() > copied.value(most)) most = each.key();
+                }
+                QStringList said;
+                if (total > 0 && total == file.results) {
+                    said << QStringLiteral("A copy of \"%1\": its results are counted once.")
+                                .arg(files.at(most).path);
+                } else {
+                    for (auto each = copied.cbegin(); each != copied.cend(); ++each) {
+                        said << QStringLiteral(
+                                    "%1 of its results are also in \"%2\" and are "
+                                    "counted once.")
+                                    .arg(each.value())
+                                    .arg(files.at(each.key()).path);
+                    }
+                }
+                file.copy_note = said.join(QLatin1Char(' '));
+            }
+            results.add_players(std::move(reading.players));
+            tables_stale = true;
             break;
         case FileReading::Outcome::missing:
         case FileReading::Outcome::refused:
@@ -320,6 +631,18 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
             break;
     }
     --pending;
+    // While other files are still coming, the tables and the chart are
+    // shown again at most a few times a second, not once per file: thirty
+    // files would otherwise draw everything thirty times.
+    if (tables_stale && pending == 0) {
+        refresh_tables();
+    } else if (tables_stale && !refresh_waiting) {
+        refresh_waiting = true;
+        QTimer::singleShot(refresh_every_ms, this, [this] {
+            refresh_waiting = false;
+            if (tables_stale) refresh_tables();
+        });
+    }
     refresh_files();
     emit file_settled(index);
 }
@@ -327,48 +650,65 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
 void ProgressWindow::refresh_files() {
     QList<QList<TableCell>> rows;
     int busy = 0;
-    for (const OpenFile& file : files) {
+    int reading = 0;
+    int not_read = 0;
+    int listed = 0;
+    for (int index = 0; index < files.size(); ++index) {
+        const OpenFile& file = files.at(index);
+        if (file.removed) continue;
+        ++listed;
         QString state;
         QColor colour;
         switch (file.state) {
             case FileState::reading:
                 state = QStringLiteral("Reading…");
+                ++reading;
                 break;
             case FileState::busy:
                 state = QStringLiteral("Busy. ") + file.sentence;
                 colour = QColor(QStringLiteral("#FFA500"));
                 ++busy;
+                ++not_read;
                 break;
             case FileState::read:
                 state = file.results == 1 ? QStringLiteral("1 result")
                                           : QStringLiteral("%1 results").arg(file.results);
+                if (!file.copy_note.isEmpty()) {
+                    state += QStringLiteral(". ") + file.copy_note;
+                    colour = QColor(QStringLiteral("#FFA500"));
+                }
                 break;
             case FileState::refused:
                 state = file.sentence;
-                colour = QColor(QStringLiteral("#FF4444"));
+                colour = QColor(QStringLiteral("#FF6E6E"));
+                ++not_read;
                 break;
         }
-        rows.append({{QFileInfo(file.path).fileName() + QLatin1Char('\n') + file.path, {}, {}},
-                     {state, {}, colour}});
+        rows.append(
+            {{QFileInfo(file.path).fileName() + QLatin1Char('\n') + file.path, {}, {}, index},
+             {state, {}, colour}});
     }
     files_model->set_rows(std::move(rows));
-    if (busy > 0) {
-        statusBar()->showMessage(QStringLiteral("Busy: waiting for %1 locked file(s)").arg(busy));
-    } else if (pending > 0) {
-        statusBar()->showMessage(QStringLiteral("Reading…"));
-    } else {
-        const auto children = results.children().size();
-        const auto stored = results.results().size();
-        statusBar()->showMessage((children == 1 ? QStringLiteral("1 child")
-                                                : QStringLiteral("%1 children").arg(children)) +
-                                 (stored == 1 ? QStringLiteral(", 1 result")
-                                              : QStringLiteral(", %1 results").arg(stored)));
+
+    const auto children = results.children().size();
+    const auto stored = results.results().size();
+    QString summary =
+        (children == 1 ? QStringLiteral("1 child") : QStringLiteral("%1 children").arg(children)) +
+        (stored == 1 ? QStringLiteral(", 1 result") : QStringLiteral(", %1 results").arg(stored));
+    if (not_read > 0) {
+        summary += QStringLiteral(". %1 of %2 files not read").arg(not_read).arg(listed);
+        if (busy > 0) {
+            summary += busy == 1 ? QStringLiteral("; 1 waits for its lock")
+                                 : QStringLiteral("; %1 wait for their locks").arg(busy);
+        }
+        summary += QLatin1Char('.');
     }
+    if (reading > 0) summary += QStringLiteral(" Reading %1 more…").arg(reading);
+    files_summary->setText(summary);
 }
 
 void ProgressWindow::refresh_tables() {
     QList<QList<TableCell>> children_rows;
-    QList<QList<TableCell>> class_rows;
     for (const Child& child : results.children()) {
         const TableCell name{child.name, child.name.toCaseFolded(), {}};
         const TableCell quizzes{QString::number(child.quizzes), child.quizzes, {}};
@@ -376,17 +716,48 @@ void ProgressWindow::refresh_tables() {
             {name,
              quizzes,
              {child.last_date.isEmpty() ? dash : child.last_date, child.last_moment, {}}});
-        QList<TableCell> class_row{name, quizzes};
-        for (const std::optional<double>& best : child.best_per_level) {
-            class_row.append({score_text(best), score_key(best), {}});
-        }
-        class_rows.append(std::move(class_row));
     }
+    tables_stale = false;
+    class_stale = true;
+    if (tabs->currentIndex() == 1) refresh_class();
     const QString keep = chosen;
     children_model->set_rows(std::move(children_rows));
-    class_model->set_rows(std::move(class_rows));
     chosen = keep;
     choose_child(chosen);
+}
+
+void ProgressWindow::refresh_class() {
+    class_stale = false;
+    QList<QList<TableCell>> class_rows;
+    QStringList grades;
+    const QColor below_colour(QStringLiteral("#FF8A80"));
+    for (const Standing& row : class_standing(results, shown_period, today())) {
+        const QColor colour = row.well_below ? below_colour : QColor();
+        const QString shown_name = row.name.isEmpty() ? dash : row.name;
+        class_rows.append({{row.well_below ? QStringLiteral("▼ ") + shown_name : shown_name,
+                            row.name.toCaseFolded(), colour, row.name},
+                           {row.grade.isEmpty() ? dash : row.grade, {}, {}},
+                           {row.caption, level_order(row), {}},
+                           {QString::number(row.quizzes), row.quizzes, {}},
+                           {QString::number(row.given_up), row.given_up, {}},
+                           {score_text(row.recent_average), score_key(row.recent_average), colour},
+                           {score_text(row.class_median), score_key(row.class_median), {}},
+                           {row.well_below ? QStringLiteral("Well below") : QString(),
+                            row.well_below ? 1 : 0, colour}});
+        if (!row.grade.isEmpty() && !grades.contains(row.grade)) grades << row.grade;
+    }
+    grades.sort();
+    const QString grade_kept = grade_choice->currentText();
+    {
+        QSignalBlocker quiet(grade_choice);
+        grade_choice->clear();
+        grade_choice->addItem(QStringLiteral("All grades"));
+        grade_choice->addItems(grades);
+        grade_choice->setCurrentIndex(std::max(0, grade_choice->findText(grade_kept)));
+    }
+    class_sorted->set_grade(grade_choice->currentIndex() > 0 ? grade_choice->currentText()
+                                                             : QString());
+    class_model->set_rows(std::move(class_rows));
 }
 
 void ProgressWindow::choose_child(const QString& name) {
@@ -417,124 +788,114 @@ const Child* ProgressWindow::chosen_child() const {
     return nullptr;
 }
 
-void ProgressWindow::show_child() {
-    const Child* child = chosen_child();
-    if (child == nullptr) {
-        child_title->setText(files.isEmpty() ? QStringLiteral("Open a data file of the game")
-                                             : QStringLiteral("No results yet"));
-        figures_model->set_rows({});
-        chart->removeAllSeries();
-        for (QAbstractAxis* axis : chart->axes()) chart->removeAxis(axis);
-        return;
-    }
-    child_title->setText(child->name.isEmpty() ? dash : child->name);
-    QList<QList<TableCell>> rows;
-    for (const PlayFigures& figures : results.figures_of(*child)) {
-        rows.append(
-            {{figures.level.isEmpty() ? dash : figures.level, {}, {}},
-             {figures.difficulty.isEmpty() ? dash : difficulty_caption(figures.difficulty),
-              {},
-              QColor(difficulty_colour(figures.difficulty))},
-             {QString::number(figures.quizzes), figures.quizzes, {}},
-             {score_text(figures.best), score_key(figures.best), {}},
-             {score_text(figures.last_five_average), score_key(figures.last_five_average), {}},
-             {QString::number(figures.surrendered), figures.surrendered, {}}});
-    }
-    figures_model->set_rows(std::move(rows));
-    draw_chart(*child);
+QDate ProgressWindow::today() const {
+    return fixed_today.isValid() ? fixed_today : QDate::currentDate();
 }
 
-void ProgressWindow::draw_chart(const Child& child) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+void ProgressWindow::set_period(const Period& period) {
+    shown_period = period;
+    refresh_tables();
+}
 
-    const QList<ChartLine> lines = results.chart_of(child);
-    double first = 0;
-    double last = 0;
-    double highest = 0;
-    bool any = false;
-    for (const ChartLine& line : lines) {
-        for (const QPointF& point : line.points) {
-            first = any ? std::min(first, point.x()) : point.x();
-            last = any ? std::max(last, point.x()) : point.x();
-            highest = std::max(highest, point.y());
-            any = true;
+QList<int> ProgressWindow::results_shown(const Child& child) const {
+    return in_period(results, child.results, shown_period, today());
+}
+
+int ProgressWindow::shown_trend() const {
+    return level_choice->currentIndex();
+}
+
+void ProgressWindow::show_trend(int index) {
+    level_choice->setCurrentIndex(index);
+}
+
+void ProgressWindow::show_child() {
+    const Child* child = chosen_child();
+    child_trends.clear();
+    if (child == nullptr) {
+        child_title->set_full_text(files.isEmpty() ? QStringLiteral("Open a data file of the game")
+                                                   : QStringLiteral("No results yet"));
+        figures_model->set_rows({});
+    } else {
+        child_title->set_full_text(child->name.isEmpty() ? dash : child->name);
+        Child in_period_only = *child;
+        in_period_only.results = results_shown(*child);
+        QList<QList<TableCell>> rows;
+        for (const PlayFigures& figures : results.figures_of(in_period_only)) {
+            rows.append(
+                {{figures.level.isEmpty() ? dash : figures.level, {}, {}},
+                 {figures.difficulty.isEmpty() ? dash : difficulty_caption(figures.difficulty),
+                  {},
+                  QColor(difficulty_colour(figures.difficulty))},
+                 {QString::number(figures.quizzes), figures.quizzes, {}},
+                 {score_text(figures.best), score_key(figures.best), {}},
+                 {score_text(figures.last_five_average), score_key(figures.last_five_average), {}},
+                 {QString::number(figures.surrendered), figures.surrendered, {}}});
+        }
+        figures_model->set_rows(std::move(rows));
+        child_trends = trends_of(results, *child, shown_period, today());
+    }
+    QStringList said;
+    for (const Trend& trend : child_trends) said << trend.sentence;
+    sentences->setText(child == nullptr ? QString()
+                       : said.isEmpty() ? QStringLiteral("No quizzes in this period.")
+                                        : said.join(QLatin1Char('\n')));
+
+    // The level shown stays when the child has it; else the one played last.
+    const QString kept = level_choice->currentText();
+    QSignalBlocker quiet(level_choice);
+    level_choice->clear();
+    int shown = -1;
+    int played_last = -1;
+    for (int i = 0; i < child_trends.size(); ++i) {
+        const Trend& trend = child_trends.at(i);
+        level_choice->addItem(trend.caption);
+        if (trend.caption == kept) shown = i;
+        if (!trend.quizzes.isEmpty() &&
+            (played_last < 0 ||
+             trend.quizzes.last().day >= child_trends.at(played_last).quizzes.last().day)) {
+            played_last = i;
         }
     }
+    if (shown < 0) shown = played_last;
+    level_choice->setCurrentIndex(shown);
+    draw_chart();
+}
 
-    auto* time_axis = new QDateTimeAxis();
-    time_axis->setFormat(QStringLiteral("dd MMM yyyy"));
-    style_axis(time_axis, QStringLiteral("Date played"));
-    auto* score_axis = new QValueAxis();
-    score_axis->setLabelFormat(QStringLiteral("%d"));
-    style_axis(score_axis, QStringLiteral("Score"));
-    chart->addAxis(time_axis, Qt::AlignBottom);
-    chart->addAxis(score_axis, Qt::AlignLeft);
-
-    constexpr double day_ms = 24.0 * 60 * 60 * 1000;
-    if (!any) {
-        const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
-        first = now - day_ms;
-        last = now;
-    } else if (last - first < day_ms) {
-        first -= day_ms / 2;
-        last += day_ms / 2;
+void ProgressWindow::draw_chart() {
+    const int index = level_choice->currentIndex();
+    const Trend* trend =
+        index >= 0 && index < child_trends.size() ? &child_trends.at(index) : nullptr;
+    // The chart's description is the sentences, the one drawn first.
+    QStringList said;
+    if (trend != nullptr) said << trend->sentence;
+    for (const Trend& other : child_trends) {
+        if (&other != trend) said << other.sentence;
     }
-    time_axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
-                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)));
-    time_axis->setTickCount(width() >= 1400 ? 7 : 5);
-    score_axis->setRange(0, std::max(10.0, highest));
-    score_axis->applyNiceNumbers();
-
-    // Every line is added empty, and the legend with it, and the chart laid
-    // out once before any line gets its points: a line added with its points
-    // is placed again for each axis it is attached to and again each time
-    // the legend grows, and placing a line of thousands of points (its
-    // outline for the mouse included) costs as much as drawing it.
-    QList<QLineSeries*> series_of_lines;
-    for (const ChartLine& line : lines) {
-        auto* series = new QLineSeries();
-        series->setName(line.caption);
-        QPen pen{level_colour(line.colour, line.level)};
-        pen.setWidthF(line_width);
-        series->setPen(pen);
-        series->setMarkerSize(6);
-        chart->addSeries(series);
-        series->attachAxis(time_axis);
-        series->attachAxis(score_axis);
-        series_of_lines.append(series);
+    chart_view->show_trend(trend, said.join(QLatin1Char('\n')));
+    QList<QList<TableCell>> rows;
+    if (trend != nullptr) {
+        for (const TrendStep& step : trend->steps) {
+            const QString when = trend->step == Trend::Step::week
+                                     ? QStringLiteral("Week of %1")
+                                           .arg(step.start.toString(QStringLiteral("dd MMM yyyy")))
+                                     : step.start.toString(QStringLiteral("MMMM yyyy"));
+            rows.append(
+                {{when, step.start, {}},
+                 {QString::number(step.finished), step.finished, {}},
+                 {step.average ? whole_text(*step.average) : dash, step.average.value_or(-1), {}},
+                 {QString::number(step.given_up), step.given_up, {}}});
+        }
     }
-    chart->legend()->setVisible(!lines.isEmpty());
-    chart->layout()->activate();
-
-    // A line is drawn with a pen `line_width` wide: no line needs more than
-    // two points for each pen's width of the plot, more draw the same
-    // pixels, only slower. Before the window is shown, the screen's width
-    // stands for the plot's.
-    const QScreen* shown_on = chart_view->screen();
-    const double plot_width = chart_view->isVisible() || shown_on == nullptr
-                                  ? chart->plotArea().width()
-                                  : shown_on->size().width();
-    const int columns = std::max(1, static_cast<int>(plot_width / line_width));
-    bool dense = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QList<QPointF> points = thinned(lines.at(i).points, first, last, columns);
-        // Smoothing the edges of lines so long they had to be thinned buys
-        // nothing one can see, and costs most of the drawing.
-        dense = dense || points.size() < lines.at(i).points.size();
-        series_of_lines.at(i)->setPointsVisible(points.size() <= most_marked_points);
-        series_of_lines.at(i)->replace(points);
-    }
-    chart_view->setRenderHint(QPainter::Antialiasing, !dense);
+    steps_model->set_rows(std::move(rows));
+    point_words->setText(
+        trend != nullptr ? QStringLiteral("Arrow keys on the chart read its points.") : QString());
 }
 
 QString ProgressWindow::export_child(const QString& path) const {
     QList<StoredResult> rows;
     if (const Child* child = chosen_child()) {
-        for (int i : child->results) rows.append(results.results().at(i));
+        for (int i : results_shown(*child)) rows.append(results.results().at(i));
     }
     return write_file(path, results_csv(rows, file_paths));
 }
@@ -542,7 +903,10 @@ QString ProgressWindow::export_child(const QString& path) const {
 QString ProgressWindow::export_class(const QString& path) const {
     // Files are read side by side and taken as each is done; the export goes
     // by the order they were opened in, and each file's rows in its own order.
-    QList<StoredResult> rows = results.results();
+    QList<StoredResult> rows;
+    for (int i = 0; i < results.results().size(); ++i) {
+        if (shown_period.holds(results.moment(i), today())) rows.append(results.results().at(i));
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const StoredResult& a, const StoredResult& b) {
         return std::tie(a.file, a.row_id) < std::tie(b.file, b.row_id);
     });
@@ -564,17 +928,137 @@ void ProgressWindow::ask_export(bool whole_class) {
     }
     const QString path = QFileDialog::getSaveFileName(
         this, whole_class ? QStringLiteral("Export the class") : QStringLiteral("Export the child"),
-        QDir::homePath() +
-            (whole_class ? QStringLiteral("/class.csv") : QStringLiteral("/child.csv")),
+        QDir::homePath() + QLatin1Char('/') + file_name_for(whole_class ? QString() : chosen) +
+            QStringLiteral(" results.csv"),
         QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) return;
     const QString failure = whole_class ? export_class(path) : export_child(path);
     if (failure.isEmpty()) {
-        statusBar()->showMessage(QStringLiteral("Exported to %1").arg(path), 5000);
+        const QStringList left_out = files_left_out();
+        statusBar()->showMessage(
+            QStringLiteral("Exported to %1").arg(path) +
+                (left_out.isEmpty() ? QString()
+                                    : QStringLiteral(". ") + left_out.join(QLatin1Char(' '))),
+            15000);
     } else {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Export"), failure, QMessageBox::Ok,
                         this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
+}
+
+bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : findChildren<QAction*>()) {
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                event->ignore();  // not the line edit's: the shortcut runs
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QStringList ProgressWindow::files_left_out() const {
+    QStringList left_out;
+    for (const OpenFile& file : files) {
+        if (file.removed) continue;
+        switch (file.state) {
+            case FileState::read:
+                break;
+            case FileState::reading:
+                left_out << QStringLiteral("Not included: the file “%1” is still being read.")
+                                .arg(file.path);
+                break;
+            case FileState::busy:
+                left_out << QStringLiteral(
+                                "Not included: the file “%1” is locked by another "
+                                "program.")
+                                .arg(file.path);
+                break;
+            case FileState::refused:
+                left_out << QStringLiteral("Not included: %1").arg(file.sentence);
+                break;
+        }
+    }
+    return left_out;
+}
+
+ChildReport ProgressWindow::child_report_now() const {
+    ChildReport report;
+    if (const Child* child = chosen_child()) {
+        report = child_report(results, *child, shown_period, today());
+    }
+    report.left_out = files_left_out();
+    return report;
+}
+
+ClassReport ProgressWindow::class_report_now() const {
+    ClassReport report = class_report(results, shown_period, today());
+    report.left_out = files_left_out();
+    return report;
+}
+
+QString ProgressWindow::save_child_report(const QString& path) const {
+    const ChildReport report = child_report_now();
+    return write_pdf(path, [&report](QPagedPaintDevice& device) { draw_report(device, report); });
+}
+
+QString ProgressWindow::save_class_report(const QString& path) const {
+    const ClassReport report = class_report_now();
+    return write_pdf(path, [&report](QPagedPaintDevice& device) { draw_report(device, report); });
+}
+
+void ProgressWindow::ask_report(bool whole_class, bool as_pdf) {
+    const Child* child = chosen_child();
+    if (!whole_class && child == nullptr) {
+        QMessageBox::information(this, QStringLiteral("Report"),
+                                 QStringLiteral("Choose a child in the list first."));
+        return;
+    }
+    if (as_pdf) {
+        // A name of the child's own, not "child.pdf" for every child; the
+        // characters no file name may hold become "_".
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Save the report as PDF"),
+            QDir::homePath() + QStringLiteral("/%1 progress.pdf")
+                                   .arg(file_name_for(whole_class ? QString() : child->name)),
+            QStringLiteral("PDF files (*.pdf)"));
+        if (path.isEmpty()) return;
+        const QString failure = whole_class ? save_class_report(path) : save_child_report(path);
+        const QStringList left_out = files_left_out();
+        if (failure.isEmpty()) {
+            statusBar()->showMessage(
+                QStringLiteral("Report saved as %1").arg(path) +
+                    (left_out.isEmpty() ? QString()
+                                        : QStringLiteral(". ") + left_out.join(QLatin1Char(' '))),
+                15000);
+        } else {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Report"), failure,
+                            QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(whole_class ? QStringLiteral("Class report")
+                                       : QStringLiteral("Child's report"));
+    const ChildReport for_child = whole_class ? ChildReport{} : child_report_now();
+    const ClassReport for_class = whole_class ? class_report_now() : ClassReport{};
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* on) {
+        if (whole_class) {
+            draw_report(*on, for_class);
+        } else {
+            draw_report(*on, for_child);
+        }
+    });
+    preview.exec();
 }

@@ -2,20 +2,54 @@
 #pragma once
 
 #include "progress/class_results.h"
+#include "progress/report.h"
+#include "progress/trend.h"
 
+#include <QLabel>
 #include <QList>
 #include <QMainWindow>
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
 
-class QChart;
-class QChartView;
-class QLabel;
+class QAction;
+class QComboBox;
+class QDateEdit;
 class QLineEdit;
-class QSortFilterProxyModel;
 class QTableView;
 class QTabWidget;
 class TableModel;
+class TrendChart;
+
+// A line of outside text (a child's name) shortened with "…" to the width it
+// is given, never wider: the whole text is its tool tip and accessible name.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    void set_full_text(const QString& text);
+    const QString& full_text() const { return full; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void shorten();
+    QString full;
+};
+
+// The class table's rows that hold the search text in the name and, when
+// one is chosen, are of that grade (column 1).
+class ClassFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void set_grade(const QString& shown);
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+private:
+    QString grade;
+};
 
 // The grown-ups' window over one or more of the game's data files, read
 // together as one class: the children with a search, the chosen child's
@@ -32,7 +66,8 @@ public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
     // Starts reading each of `paths` that is not open yet (an absolute path
-    // compares, so the same file named twice is read once).
+    // compares, so the same file named twice is read once); a folder stands
+    // for every data file under it (data_files_under).
     void open_files(const QStringList& paths);
 
     // Writes the chosen child's results, or the whole class's, to `path` as
@@ -41,15 +76,40 @@ public:
     QString export_child(const QString& path) const;
     QString export_class(const QString& path) const;
 
+    // The chosen child's report, or the class's, over the period: what it
+    // says, and the same drawn as PDF to `path` (an empty text on success,
+    // else the sentence the window shows for it). Files not read (locked,
+    // refused) are named in it.
+    ChildReport child_report_now() const;
+    ClassReport class_report_now() const;
+    QString save_child_report(const QString& path) const;
+    QString save_class_report(const QString& path) const;
+
     const ClassResults& class_results() const { return results; }
     // True while some file is still being read or waits for its lock.
     bool loading() const { return pending > 0; }
     // Shows the child of that name, if any.
     void choose_child(const QString& name);
 
+    // The stretch of time the chart, the tables, the reports and the export
+    // cover; "the last 4 weeks" count back from `today()`.
+    void set_period(const Period& period);
+    const Period& period() const { return shown_period; }
+    QDate today() const;
+    void set_today(QDate day) { fixed_today = day; }
+
+    // The chosen child's trends in the period, one per level and difficulty;
+    // the chart shows the one at `shown_trend()`.
+    const QList<Trend>& trends() const { return child_trends; }
+    int shown_trend() const;
+    void show_trend(int index);
+
 signals:
     // Emitted each time a file has been read or refused.
     void file_settled(int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class FileState { reading, busy, read, refused };
@@ -58,36 +118,69 @@ private:
         FileState state = FileState::reading;
         QString sentence;
         int results = 0;
+        QString copy_note;  // which earlier file held its results already
+        bool removed = false;
     };
 
+    // Once the window manager has put its frame on: window and frame within
+    // the screen's free area, the status line on screen.
+    void fit_to_screen();
     void read_file(int index);
+    void remove_file(int index);
     void take_reading(int index, FileReading reading);
     void refresh_tables();
+    void refresh_class();
     void refresh_files();
     void show_child();
-    void draw_chart(const Child& child);
+    void draw_chart();
+    // The chosen child's results in the period.
+    QList<int> results_shown(const Child& child) const;
     const Child* chosen_child() const;
     void ask_open();
     void ask_export(bool whole_class);
+    void ask_report(bool whole_class, bool as_pdf);
+    // Sentences naming each file the figures leave out, and why.
+public:
+    QStringList files_left_out() const;
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ClassResults results;
     QList<OpenFile> files;
     QStringList file_paths;  // as exported: indexed by StoredResult::file
     int pending = 0;
+    bool tables_stale = false;
+    bool refresh_waiting = false;
+    bool class_stale = true;
+    bool fitted = false;
     QString chosen;
+    Period shown_period;
+    QDate fixed_today;
+    QList<Trend> child_trends;
 
     TableModel* children_model;
     QSortFilterProxyModel* children_sorted;
     TableModel* figures_model;
     TableModel* class_model;
-    QSortFilterProxyModel* class_sorted;
+    ClassFilter* class_sorted;
+    QComboBox* grade_choice;
     TableModel* files_model;
+    QTableView* files_view;
+    QLabel* files_summary;
+    QAction* remove_action;
     QLineEdit* search;
     QTableView* children_view;
     QTableView* class_view;
-    QLabel* child_title;
-    QChart* chart;
-    QChartView* chart_view;
+    ElidedLabel* child_title;
+    QLabel* sentences;
+    QLabel* point_words;
+    QComboBox* level_choice;
+    QComboBox* period_choice;
+    QDateEdit* from_day;
+    QDateEdit* to_day;
+    TrendChart* chart_view;
+    TableModel* steps_model;
     QTabWidget* tabs;
 };
 

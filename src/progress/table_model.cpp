@@ -37,6 +37,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
                 .arg(cell.text.toHtmlEscaped());
         case Qt::UserRole:
             return cell.sort_key.isValid() ? cell.sort_key : QVariant(cell.text);
+        case Qt::UserRole + 1:
+            return cell.id;
         case Qt::ForegroundRole:
             return cell.colour.isValid() ? QVariant(cell.colour) : QVariant();
         default:

@@ -339,5 +339,24 @@ FileReading read_results(const QString& path, int file_index) {
         result.file = file_index;
     }
     if (code != SQLITE_DONE) return engine_failure(file, db.get(), code);
+
+    // The registered children, for those who never played. A file without
+    // the table (or with another layout of it) simply has none.
+    {
+        sqlite3_stmt* raw_players = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "SELECT name, age, grade FROM players ORDER BY rowid", -1,
+                               &raw_players, nullptr) == SQLITE_OK) {
+            Statement players(raw_players);
+            std::array<SharedTexts, 3> player_texts;
+            while ((code = sqlite3_step(players.get())) == SQLITE_ROW) {
+                RegisteredPlayer& player = reading.players.emplace_back();
+                player.name = value_at(players.get(), 0, player_texts[0], utf8);
+                player.age = value_at(players.get(), 1, player_texts[1], utf8);
+                player.grade = value_at(players.get(), 2, player_texts[2], utf8);
+                player.file = file_index;
+            }
+            if (code != SQLITE_DONE) return engine_failure(file, db.get(), code);
+        }
+    }
     return reading;
 }

@@ -14,6 +14,16 @@ struct StoredResult {
     qint64 row_id = 0;  // the order the game appended it in, within its file
     int file = 0;       // index of the file it came from, in the caller's list
 };
+// Its values hold no pointer into themselves (a QString is relocatable, and
+// so is a variant of it and plain numbers): a list of a hundred thousand of
+// them grows by moving its bytes, not each result.
+Q_DECLARE_TYPEINFO(StoredResult, Q_RELOCATABLE_TYPE);
+
+// A child registered in a data file (its players table), as stored.
+struct RegisteredPlayer {
+    DbValue name, age, grade;
+    int file = 0;
+};
 
 // What reading one data file gave.
 struct FileReading {
@@ -25,6 +35,9 @@ struct FileReading {
     };
     Outcome outcome = Outcome::refused;
     QList<StoredResult> results;
+    // With `read`: every registered child, played or not (none when the file
+    // has no players table).
+    QList<RegisteredPlayer> players;
     // For every outcome but `read`: a plain sentence naming the file (its
     // absolute path), fit to be shown as it is.
     QString sentence;

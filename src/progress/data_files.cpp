@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "progress/data_files.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+FileReading said(FileReading::Outcome outcome, const QString& sentence) {
+    FileReading reading;
+    reading.outcome = outcome;
+    reading.sentence = sentence;
+    return reading;
+}
+
+QString quoted(const QString& path) {
+    return QStringLiteral("\"%1\"").arg(path);
+}
+
+}  // namespace
+
+QStringList data_files_under(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isDir()) return {path};
+    QStringList found;
+    QDirIterator walk(info.absoluteFilePath(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString file = walk.next();
+        if (file.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) found << file;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+FileReading read_data_file(const QString& path, int file_index) {
+    const QFileInfo info(path);
+    const QString file = quoted(info.absoluteFilePath());
+    if (info.isDir()) {
+        return said(FileReading::Outcome::refused,
+                    QStringLiteral("%1 is a folder, not a data file. Open it with Open folder "
+                                   "to read every data file in it.")
+                        .arg(file));
+    }
+    if (!info.exists()) {
+        return said(FileReading::Outcome::missing,
+                    QStringLiteral("There is no file %1. Check its name and folder; the "
+                                   "disk or stick it was on may have been taken out.")
+                        .arg(file));
+    }
+    if (info.size() == 0) {
+        return said(FileReading::Outcome::refused,
+                    QStringLiteral("The file %1 is empty: it holds no results. It is left "
+                                   "exactly as it is.")
+                        .arg(file));
+    }
+    // Every database file begins with these 16 bytes; a file without them
+    // is some other kind of file altogether.
+    QFile in(info.absoluteFilePath());
+    if (in.open(QIODevice::ReadOnly)) {
+        const QByteArray start = in.read(16);
+        if (start != QByteArray("SQLite format 3", 16)) {
+            return said(FileReading::Outcome::refused,
+                        QStringLiteral("The file %1 is not a data file of the game: it is not "
+                                       "a database at all. It is left exactly as it is.")
+                            .arg(file));
+        }
+    }
+    return read_results(path, file_index);
+}

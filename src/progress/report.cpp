@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "progress/report.h"
+
+#include "progress/trend_chart.h"
+
+#include <QChart>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+// A page is laid out in points, on A4: 595 wide.
+constexpr double page_width = 595;
+constexpr double margin = 40;
+constexpr double body = page_width - 2 * margin;
+
+QFont font_of(double size, bool bold = false) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(static_cast<int>(std::lround(size)));
+    font.setBold(bold);
+    return font;
+}
+
+QString figure(const std::optional<double>& value) {
+    return value ? whole_text(*value) : QStringLiteral("-");
+}
+
+// A page being filled from the top down.
+class Sheet {
+public:
+    Sheet(QPagedPaintDevice& on, QPainter& with) : device(on), painter(with) { start(); }
+    double y = margin;
+    double bottom = 0;
+    int pages = 1;
+
+    void start() {
+        // Whatever the device's resolution, one unit is a point of the page.
+        const double height = page_width * device.height() / std::max(1, device.width());
+        painter.setWindow(0, 0, static_cast<int>(page_width), static_cast<int>(height));
+        painter.setViewport(0, 0, device.width(), device.height());
+        bottom = height - margin;
+        y = margin;
+    }
+    void next_page() {
+        device.newPage();
+        ++pages;
+        start();
+    }
+
+    // One line, shortened with "…" to the width; answers its height.
+    void line(const QString& text, const QFont& font, double left = margin, double width = body) {
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        painter.drawText(QRectF(left, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(text, Qt::ElideRight, width));
+        y += metrics.height();
+    }
+    // Text wrapped to the width.
+    void paragraph(const QString& text, const QFont& font) {
+        painter.setFont(font);
+        QRectF used;
+        painter.drawText(QRectF(margin, y, body, bottom - y), Qt::TextWordWrap | Qt::AlignLeft,
+                         text, &used);
+        y += used.height();
+    }
+    // A table with a header row; `widths` are shares of the body. Rows that
+    // do not fit go on a new page, under the header again.
+    void table(const QStringList& headers, const QList<QStringList>& rows,
+               const QList<double>& widths, const QList<bool>& marked = {}) {
+        const QFont head = font_of(8, true);
+        const QFont cell = font_of(8);
+        const double row_height = QFontMetricsF(cell).height() + 4;
+        auto draw_row = [&](const QStringList& cells, const QFont& font, bool strong) {
+            double x = margin;
+            painter.setFont(strong ? font_of(8, true) : font);
+            for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
+                const double width = widths.at(i) * body;
+                const QFontMetricsF metrics(painter.font());
+                painter.drawText(QRectF(x + 2, y, width - 4, row_height),
+                                 Qt::AlignLeft | Qt::AlignVCenter,
+                                 metrics.elidedText(cells.at(i), Qt::ElideRight, width - 4));
+                x += width;
+            }
+            y += row_height;
+            painter.setPen(QPen(QColor(QStringLiteral("#9E9E9E")), 0.5));
+            painter.drawLine(QPointF(margin, y), QPointF(margin + body, y));
+            painter.setPen(Qt::black);
+        };
+        draw_row(headers, head, true);
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            if (y + row_height > bottom) {
+                next_page();
+                draw_row(headers, head, true);
+            }
+            draw_row(rows.at(r), cell, r < marked.size() && marked.at(r));
+        }
+    }
+    // A trend's chart in a box of the page.
+    void chart(const Trend& trend, const QRectF& box) {
+        QGraphicsScene scene;
+        QChart* made = make_trend_chart(trend, print_palette(), font_of(7),
+                                        box.width() > body / 2 ? 6 : 3, 0.6);
+        made->setTitle(trend.caption);
+        made->setTitleFont(font_of(9, true));
+        made->setTitleBrush(Qt::black);
+        made->setBackgroundRoundness(0);
+        scene.addItem(made);
+        made->setGeometry(QRectF(QPointF(0, 0), box.size()));
+        made->setAnimationOptions(QChart::NoAnimation);
+        // The chart places its series when its layout is done.
+        QEvent layout_request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(made, &layout_request);
+        scene.render(&painter, box, QRectF(QPointF(0, 0), box.size()));
+        painter.setPen(QPen(QColor(QStringLiteral("#9E9E9E")), 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+        painter.setPen(Qt::black);
+    }
+
+private:
+    QPagedPaintDevice& device;
+    QPainter& painter;
+};
+
+void header(Sheet& sheet, const QString& title, const QStringList& lines,
+            const QStringList& left_out) {
+    sheet.line(title, font_of(18, true));
+    sheet.y += 4;
+    for (const QString& text : lines) sheet.line(text, font_of(10));
+    for (const QString& sentence : left_out) sheet.paragraph(sentence, font_of(9, true));
+    sheet.y += 8;
+}
+
+QString made_line(QDate today) {
+    return QStringLiteral("Made on %1").arg(today.toString(QStringLiteral("dd MMM yyyy")));
+}
+
+}  // namespace
+
+ChildReport child_report(const ClassResults& from, const Child& child, const Period& period,
+                         QDate today) {
+    ChildReport report;
+    report.name = child.name;
+    report.grade = grade_of(from, child);
+    report.period = period.caption(today);
+    report.made = made_line(today);
+    report.trends = trends_of(from, child, period, today);
+    Child shown = child;
+    shown.results = in_period(from, child.results, period, today);
+    report.figures = from.figures_of(shown);
+    return report;
+}
+
+ClassReport class_report(const ClassResults& from, const Period& period, QDate today) {
+    ClassReport report;
+    report.period = period.caption(today);
+    report.made = made_line(today);
+    report.rows = class_standing(from, period, today);
+    report.children = static_cast<int>(from.children().size());
+    return report;
+}
+
+int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
+    QPainter painter(&device);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Sheet sheet(device, painter);
+    header(sheet, QStringLiteral("Progress of %1").arg(report.name),
+           {QStringLiteral("Grade: %1")
+                .arg(report.grade.isEmpty() ? QStringLiteral("-") : report.grade),
+            QStringLiteral("Period: %1").arg(report.period), report.made},
+           report.left_out);
+
+    sheet.line(QStringLiteral("How it is going"), font_of(12, true));
+    QStringList said;
+    for (const Trend& trend : report.trends) said << QStringLiteral("• ") + trend.sentence;
+    sheet.paragraph(said.isEmpty() ? QStringLiteral("No quizzes in this period.")
+                                   : said.join(QLatin1Char('\n')),
+                    font_of(10));
+    sheet.y += 8;
+
+    // One small chart per level and difficulty, the most played first, as
+    // many as the page holds beside the table.
+    QList<const Trend*> charted;
+    for (const Trend& trend : report.trends) charted.append(&trend);
+    std::stable_sort(charted.begin(), charted.end(), [](const Trend* a, const Trend* b) {
+        return a->quizzes.size() > b->quizzes.size();
+    });
+    // One chart across the page, or up to four in two columns.
+    constexpr int most_charts = 4;
+    const double gap = 10;
+    const bool alone = charted.size() == 1;
+    const double chart_width = alone ? body : (body - gap) / 2;
+    const double chart_height = alone ? 220 : 165;
+    for (qsizetype i = 0; i < charted.size() && i < most_charts; ++i) {
+        const double x = margin + static_cast<double>(i % 2) * (chart_width + gap);
+        sheet.chart(*charted.at(i), QRectF(x, sheet.y, chart_width, chart_height));
+        if (alone || i % 2 == 1 || i + 1 == std::min<qsizetype>(charted.size(), most_charts)) {
+            sheet.y += chart_height + gap;
+        }
+    }
+    if (charted.size() > most_charts) {
+        sheet.line(QStringLiteral("%1 more levels are in the table below, without a chart.")
+                       .arg(charted.size() - most_charts),
+                   font_of(9));
+    }
+    sheet.y += 4;
+    sheet.line(QStringLiteral("Figures"), font_of(12, true));
+    QList<QStringList> rows;
+    for (const Trend& trend : report.trends) {
+        rows.append({trend.caption, QString::number(trend.finished),
+                     QString::number(trend.given_up), figure(trend.first_average),
+                     figure(trend.latest_average), figure(trend.recent_average)});
+    }
+    sheet.table({QStringLiteral("Level"), QStringLiteral("Finished"), QStringLiteral("Given up"),
+                 QStringLiteral("First average"), QStringLiteral("Latest average"),
+                 QStringLiteral("Last five finished")},
+                rows, {0.28, 0.12, 0.12, 0.16, 0.16, 0.16});
+    return sheet.pages;
+}
+
+int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
+    QPainter painter(&device);
+    Sheet sheet(device, painter);
+    int below = 0;
+    for (const Standing& row : report.rows) below += row.well_below ? 1 : 0;
+    header(sheet, QStringLiteral("Progress of the class"),
+           {QStringLiteral("Period: %1").arg(report.period), report.made}, report.left_out);
+    sheet.paragraph(
+        QStringLiteral("%1 children. Recent average: of each child's last five finished quizzes "
+                       "at that level; quizzes given up are counted apart. %2 marked ▼ (in "
+                       "bold): well below the class median, under %3 % of it, or two quizzes "
+                       "given up and none finished.")
+            .arg(report.children)
+            .arg(below == 1 ? QStringLiteral("1 row is") : QStringLiteral("%1 rows are").arg(below))
+            .arg(static_cast<int>(well_below_share * 100)),
+        font_of(9));
+    sheet.y += 6;
+    QList<QStringList> rows;
+    QList<bool> marked;
+    for (const Standing& row : report.rows) {
+        rows.append({row.well_below ? QStringLiteral("▼ ") + row.name : row.name,
+                     row.grade.isEmpty() ? QStringLiteral("-") : row.grade, row.caption,
+                     QString::number(row.quizzes), QString::number(row.given_up),
+                     figure(row.recent_average), figure(row.class_median)});
+        marked.append(row.well_below);
+    }
+    sheet.table({QStringLiteral("Name"), QStringLiteral("Grade"), QStringLiteral("Level"),
+                 QStringLiteral("Quizzes"), QStringLiteral("Given up"),
+                 QStringLiteral("Recent average"), QStringLiteral("Class median")},
+                rows, {0.22, 0.11, 0.2, 0.09, 0.09, 0.14, 0.15}, marked);
+    return sheet.pages;
+}
+
+QString write_pdf(const QString& path, const std::function<void(QPagedPaintDevice&)>& draw) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        {
+            QPdfWriter writer(&file);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(300);
+            writer.setTitle(QStringLiteral("Zelvaro Progress report"));
+            draw(writer);
+        }
+        if (file.commit()) return {};
+    }
+    return QStringLiteral("The report could not be saved as %1: %2")
+        .arg(QStringLiteral("“%1”").arg(path), file.errorString());
+}

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "progress/class_results.h"
+#include "progress/trend.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QPainter;
+class QPagedPaintDevice;
+
+// What a child's report says: drawn once, on a preview, a printer or a PDF.
+struct ChildReport {
+    QString name;
+    QString grade;
+    QString period;        // Period::caption
+    QString made;          // "Made on 16 Dec 2025 from 2 data files"
+    QStringList left_out;  // sentences naming the files not read
+    QList<Trend> trends;
+    QList<PlayFigures> figures;
+};
+
+// What the class's report says: per child and level, the recent average of
+// finished quizzes and the quizzes given up, beside the class median.
+struct ClassReport {
+    QString period;
+    QString made;
+    QStringList left_out;
+    QList<Standing> rows;
+    int children = 0;
+};
+
+ChildReport child_report(const ClassResults& from, const Child& child, const Period& period,
+                         QDate today);
+ClassReport class_report(const ClassResults& from, const Period& period, QDate today);
+
+// Draws a report on `device` (an A4 page in portrait, a preview's or
+// printer's, or a QPdfWriter): black text on white, every series told apart
+// by its shape as well as its colour. A child's report is one page; the
+// class's takes more when its rows do not fit. Answers the pages drawn.
+int draw_report(QPagedPaintDevice& device, const ChildReport& report);
+int draw_report(QPagedPaintDevice& device, const ClassReport& report);
+
+// Writes a report to `path` as PDF. Answers an empty text on success, else a
+// plain sentence naming the file.
+QString write_pdf(const QString& path, const std::function<void(QPagedPaintDevice&)>& draw);

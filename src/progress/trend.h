@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "progress/class_results.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// The stretch of time the grown-ups look at: everything, the last four weeks,
+// the last three months (both up to and including today), or the days from
+// one date to another, both included.
+struct Period {
+    enum class Kind { all, last_four_weeks, last_three_months, between };
+    Kind kind = Kind::all;
+    QDate from;  // for `between`
+    QDate to;    // for `between`
+
+    // The first and the last day it covers as of `today`; two invalid dates
+    // for `all`.
+    std::pair<QDate, QDate> days(QDate today) const;
+    // Whether a result played at `moment` (moment_of) falls in it. A result
+    // whose date cannot be read falls only in `all`.
+    bool holds(qint64 moment, QDate today) const;
+    // "All results", "Last 4 weeks (18 Nov 2025 to 15 Dec 2025)", ...
+    QString caption(QDate today) const;
+};
+
+// Of a child's `results` (indices into `from.results()`), those in `period`,
+// in their order.
+QList<int> in_period(const ClassResults& from, const QList<int>& results, const Period& period,
+                     QDate today);
+
+// Whether a stored result is a quiz the child gave up.
+bool given_up(const StoredResult& result);
+// Whether it is a finished quiz with a score the averages count: not given up,
+// with a number as its score.
+bool finished(const StoredResult& result);
+
+// One week (starting on a Monday) or one calendar month of a trend.
+struct TrendStep {
+    QDate start;
+    int finished = 0;
+    int given_up = 0;
+    std::optional<double> average;  // of the finished quizzes
+};
+
+// One quiz of a trend, as its chart places it.
+struct TrendQuiz {
+    double day = 0;  // Julian day number, the time of day as a fraction
+    double score = 0;
+    bool given_up = false;
+};
+
+// How a child does at one level and difficulty over a period, in figures and
+// in one plain sentence: the average of the finished quizzes in the first
+// week (or month) against the most recent, with the quizzes given up counted
+// apart, never as scores.
+struct Trend {
+    enum class Direction { improving, steady, falling, too_few, given_up_only };
+    enum class Step { week, month };
+
+    int level = 0;
+    QString difficulty;  // as stored, one of the game's keys
+    QString caption;     // "Level 2 · Beginner"
+    Step step = Step::week;
+    QList<TrendStep> steps;    // those with any quiz, oldest first
+    QList<TrendQuiz> quizzes;  // finished and given up, oldest first
+    int finished = 0;
+    int given_up = 0;
+    std::optional<double> first_average;   // of the first step with a finished quiz
+    std::optional<double> latest_average;  // of the most recent one
+    std::optional<double> recent_average;  // of the last five finished quizzes
+    int span = 0;                          // weeks or months from first to latest, both counted
+    Direction direction = Direction::too_few;
+    QString sentence;  // "Level 2 · Beginner: improving, average 190 → 310 over 6 weeks, ..."
+};
+
+// A step is a month when the child's results in the period span more than
+// this many days, else a week.
+inline constexpr qint64 monthly_beyond_days = 26 * 7;
+// The smallest change of the average, in points, that is not "steady" (or a
+// tenth of the first average when that is more).
+inline constexpr double steady_within_points = 10.0;
+// A trend needs this many finished quizzes, in two steps or more.
+inline constexpr int fewest_for_trend = 3;
+
+// The trends of a child in a period, one per game level (1 to 4) and
+// difficulty played, by level then difficulty. Results at other levels, at an
+// unknown difficulty or without a readable date are left out.
+QList<Trend> trends_of(const ClassResults& from, const Child& child, const Period& period,
+                       QDate today);
+
+// A score or an average as the sentences say it: rounded to a whole number.
+QString whole_text(double value);
+
+// How each child of a class does at each level and difficulty played in a
+// period, beside the class: the average of their last five finished quizzes
+// against the median of those averages over the children who finished a
+// quiz there.
+struct Standing {
+    QString name;
+    QString grade;    // from the age of the child's latest result; empty if none
+    QString caption;  // "Level 2 · Beginner"
+    int level = 0;
+    QString difficulty;
+    int quizzes = 0;  // finished and given up
+    int finished = 0;
+    int given_up = 0;
+    std::optional<double> recent_average;
+    std::optional<double> class_median;
+    // Well below the class: an average under `well_below_share` of the
+    // median, or no quiz finished and two or more given up.
+    bool well_below = false;
+};
+inline constexpr double well_below_share = 0.8;
+
+// One row per child and level and difficulty, children by name (code-point
+// order), a child's levels as trends_of gives them; then one row for each
+// registered child with no quiz at all (its caption "No quizzes yet").
+QList<Standing> class_standing(const ClassResults& from, const Period& period, QDate today);
+
+// The school grade of the child's latest result with an age, or an empty text.
+QString grade_of(const ClassResults& from, const Child& child);

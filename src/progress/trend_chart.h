@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "progress/trend.h"
+
+#include <QChartView>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+
+class QChart;
+class QScatterSeries;
+
+// The colours of a trend's chart over its background: the average of each
+// week or month as a line, each finished quiz as a dot, each quiz given up as
+// a square on the floor of the plot, never as a score.
+struct ChartPalette {
+    QColor background;  // of the plot
+    QColor average;
+    QColor finished;
+    QColor given_up;
+    QColor text;
+    QColor grid;
+};
+// On the window's dark plot; on paper, in colour or black and white.
+ChartPalette screen_palette();
+ChartPalette print_palette();
+
+// The contrast of two colours as WCAG 2 measures it, 1 to 21.
+double contrast_ratio(const QColor& a, const QColor& b);
+
+// Beyond this many quizzes a chart shows the averages (and the steps with
+// quizzes given up) without a dot for each quiz.
+inline constexpr int most_quiz_dots = 600;
+
+// Where a trend's chart is drawn: x in days (Julian day numbers, the time of
+// day as a fraction), y as score. Answers the chart made for `trend` in
+// `palette` (the caller owns it). The date labels are at the starts of
+// steps, at most `most_labels` of them, and never two alike; both axes leave
+// room around the points so none is cut at the plot's edge.
+// Marks are `mark_size` times their size on screen.
+QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const QFont& font,
+                         int most_labels = 6, double mark_size = 1.0);
+
+// The chart of one trend in the window: its data table's rows as points a
+// keyboard walks (Left, Right, Home, End) and a mouse hovers, each told in
+// words on `point_told`; its accessible description is the sentences it was
+// given.
+class TrendChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit TrendChart(QWidget* parent = nullptr);
+
+    // Shows `trend` (none: an empty plot) described by `sentences`.
+    void show_trend(const Trend* trend, const QString& sentences);
+    // The step the keyboard is on, -1 for none.
+    int current_step() const { return step; }
+    // The words for a step of the trend shown, as the data table says them.
+    QString step_text(int index) const;
+
+signals:
+    void point_told(const QString& words);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void choose_step(int index);
+
+    Trend shown;
+    bool has_trend = false;
+    int step = -1;
+    QScatterSeries* mark = nullptr;
+};
+
+// The words for one step of a trend: "Week of 03 Mar 2025: average 190 of 2
+// finished quizzes, 1 given up".
+QString step_words(const Trend& trend, const TrendStep& step);
