@@ -6,7 +6,7 @@
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
-#include "lobby/outside_text.h"
+#include "text/outside_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>

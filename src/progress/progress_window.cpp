@@ -5,6 +5,7 @@
 #include "progress/csv_export.h"
 #include "progress/table_model.h"
 #include "quiz/difficulty.h"
+#include "text/capitalised.h"
 
 #include <QAction>
 #include <QChart>
