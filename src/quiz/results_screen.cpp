@@ -8,7 +8,6 @@
 #include "text/capitalised.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 
 using layout::Column;
@@ -18,24 +17,17 @@ using theme::Family;
 
 namespace {
 
-// Lays out and paints `screen`, just mounted in the window, at once instead of
-// when the event loop gets round to it. Each layout inside is activated before
-// the window's, so that the sizes the window's layout hands down reach every
-// one of them; then the screen's view is painted.
+// Paints `screen`, just mounted in the window, at once instead of when the
+// event loop gets round to it. It is laid out already: showing its view
+// (mount) activated the layouts from the window down to it and, as each of
+// its widgets was shown, that widget's own.
 void show_now(QWidget* screen) {
-    const QList<QLayout*> inner = screen->findChildren<QLayout*>();
-    for (auto layout = inner.crbegin(); layout != inner.crend(); ++layout) (*layout)->activate();
-    // From the window down to the screen: each hands its size to the next.
-    QList<QWidget*> chain;
-    for (QWidget* up = screen; up != nullptr; up = up->parentWidget()) {
-        chain.prepend(up);
-        if (up->isWindow()) break;
-    }
-    for (QWidget* widget : chain) {
-        if (QLayout* own = widget->layout()) own->activate();
-    }
     // The screen's view in the window, scroll bars and all.
-    chain.value(1, screen)->repaint();
+    QWidget* view = screen;
+    while (view->parentWidget() != nullptr && !view->parentWidget()->isWindow()) {
+        view = view->parentWidget();
+    }
+    view->repaint();
 }
 
 }  // namespace
