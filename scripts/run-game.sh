@@ -30,14 +30,25 @@ if command -v dbus-run-session >/dev/null; then bus=(dbus-run-session --); fi
 setsid xvfb-run -a -s "-screen 0 1920x1080x24" "${bus[@]}" \
   bash -c 'echo $$ >"$1"; exec "$2"' game "$work/pid" "$game" &
 session=$!
-forward() {
-  [ -s "$work/pid" ] && kill -INT "$(cat "$work/pid")" 2>/dev/null || kill -INT -- "-$session"
+# Ctrl+C goes to the game; one that comes while the game is still starting
+# goes to it once it has started.
+interrupted=no
+sent=no
+send_interrupt() {
+  if [ "$sent" = no ] && [ -s "$work/pid" ] && kill -INT "$(cat "$work/pid")" 2>/dev/null; then
+    sent=yes
+  fi
 }
-trap forward INT TERM HUP
-# `wait` returns early when a signal arrives: wait on until the game is gone,
-# then take its status.
+trap 'interrupted=yes; send_interrupt' INT TERM HUP
+# `wait` returns early when a signal arrives: wait on until the session is
+# over, then take its status.
 while kill -0 "$session" 2>/dev/null; do
-  wait "$session" || true
+  if [ "$interrupted" = yes ] && [ "$sent" = no ]; then
+    send_interrupt
+    sleep 0.2
+  else
+    wait "$session" || true
+  fi
 done
 wait "$session" && status=0 || status=$?
 exit "$status"
