@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails on a C++ file that differs from the committed .clang-format style, and
-# on any finding of the checks in .clang-tidy over the game's sources. Needs
-# build/dev/compile_commands.json (make build).
+# on any finding of the checks in .clang-tidy over the game's sources and the
+# tests. Needs the dev build (make build): its compile commands, and its
+# record of which files each source includes.
+#
+# clang-tidy takes minutes a file where Qt's headers are many, so a file it
+# found clean is remembered by a key over everything its verdict depends on:
+# the file and every file it includes (by content), its compile command, the
+# checks, clang-tidy's version and the system headers. Only files whose key
+# is new are checked again; findings are never remembered. The cache lives
+# outside the clone ($ZELVARO_TIDY_CACHE, else ~/.cache/zelvaro/clang-tidy),
+# so fresh clones share it; deleting it gives a full run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run -Werror "${sources[@]}"
@@ -13,9 +23,77 @@ echo "formatting: ${#sources[@]} files as committed"
 # clang-tidy reads the dev build's compile commands without the precompiled
 # headers: GCC's cannot be read by clang, and each file must stand on its own
 # includes anyway.
-mkdir -p build/dev/tidy
-sed -E 's# -Winvalid-pch -include [^ ]*/cmake_pch\.hxx##g' build/dev/compile_commands.json \
-  >build/dev/tidy/compile_commands.json
-mapfile -t game < <(git ls-files 'src/*.cpp')
-printf '%s\n' "${game[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p build/dev/tidy --quiet
-echo "clang-tidy: ${#game[@]} files clean"
+build=build/dev
+tidy=$build/tidy
+mkdir -p "$tidy"
+sed -E 's# -Winvalid-pch -include [^ ]*/cmake_pch\.hxx##g' $build/compile_commands.json \
+  >$tidy/compile_commands.json
+
+cache=${ZELVARO_TIDY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvaro/clang-tidy}
+mkdir -p "$cache"
+mapfile -t checked < <(git ls-files 'src/*.cpp' 'tests/*.cpp')
+
+# Each object's included files, as the compiler recorded them: "object file"
+# lines. A source built into several objects lists the union.
+ninja -C $build -t deps >$tidy/deps.txt
+# Paths the compiler was given relative to the build folder are made whole.
+awk -v build="$root/$build" '/^[^ ].*: #deps/ { object = $1; next }
+  NF == 1 { print object "\t" ($1 ~ /^\// ? "" : build "/") $1 }' $tidy/deps.txt |
+  sed -E ':a; s#/[^/]+/\.\./#/#; ta' >$tidy/deps.tsv
+# One stamp for every system header (a package upgrade checks everything
+# again) and one for the tool and its checks.
+cut -f2 $tidy/deps.tsv | grep -v "^$root/" | sort -u | xargs -r sha256sum |
+  sha256sum | cut -c1-64 >$tidy/stamp
+{ clang-tidy --version; cat .clang-tidy; } | sha256sum | cut -c1-64 >>$tidy/stamp
+# The content of every file of the clone or the build that any source includes.
+cut -f2 $tidy/deps.tsv | grep "^$root/" | sort -u | xargs -r sha256sum >$tidy/hashes.txt
+# Each source's compile command, with the clone's path taken out.
+awk -F'"' '/"command":/ { command = $4 } /"file":/ { print $4 "\t" command }' \
+  $tidy/compile_commands.json | sed "s#$root#@#g" >$tidy/commands.tsv
+
+# key of source $1: its includes' contents, its command and the stamps.
+key_of() {
+  local object_files
+  object_files=$(awk -F'\t' -v source="$root/$1" '$2 == source { print $1 }' $tidy/deps.tsv)
+  [ -n "$object_files" ] || return 1
+  {
+    awk -F'\t' 'NR == FNR { wanted[$1]; next } ($1 in wanted) { print $2 }' \
+      <(printf '%s\n' "$object_files") $tidy/deps.tsv | grep "^$root/" | sort -u |
+      awk 'NR == FNR { hash[$2] = $1; next } { print hash[$1] }' $tidy/hashes.txt -
+    awk -F'\t' -v source="@/$1" '$1 == source { print $2 }' $tidy/commands.tsv
+    cat $tidy/stamp
+  } | sha256sum | cut -c1-64
+}
+
+todo=()
+keys=()
+for source in "${checked[@]}"; do
+  if key=$(key_of "$source") && [ -e "$cache/$key" ]; then continue; fi
+  todo+=("$source")
+  keys+=("${key:-}")
+done
+echo "clang-tidy: ${#checked[@]} files, $((${#checked[@]} - ${#todo[@]})) clean as before," \
+  "${#todo[@]} to check"
+
+# Each file on its own, so a clean one is remembered even when another fails.
+export tidy
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+for i in "${!todo[@]}"; do
+  printf '%s %s\n' "$i" "${todo[$i]}"
+done | xargs -r -P "$(nproc)" -L 1 bash -c \
+  'if clang-tidy -p "$tidy" --quiet "$2" >"$0/$1.out" 2>&1; then touch "$0/$1.ok"; fi' "$results"
+failed=0
+for i in "${!todo[@]}"; do
+  if [ -e "$results/$i.ok" ]; then
+    [ -n "${keys[$i]}" ] && touch "$cache/${keys[$i]}"
+  else
+    failed=$((failed + 1))
+    grep -v ' warnings\? generated\.$' "$results/$i.out" || true
+  fi
+done
+[ "$failed" -eq 0 ] || {
+  echo "clang-tidy: $failed of ${#todo[@]} files with findings (above)" >&2
+  exit 1
+}
+echo "clang-tidy: ${#checked[@]} files clean"

@@ -61,7 +61,7 @@ void check_screen(QWidget& window) {
 // The label shows `whole` (or its beginning and "…"), and a shortened one
 // keeps the whole text for screen readers (or `spoken`, where they get the
 // same in words).
-void check_shows(const QWidget* widget, QString shown, const QString& whole,
+void check_shows(const QWidget* widget, const QString& shown, const QString& whole,
                  const QString& spoken = {}) {
     QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + u" / "_s + whole.left(60)));
     if (shown != layout::one_line(whole)) {

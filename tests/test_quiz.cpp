@@ -262,7 +262,7 @@ private slots:
         QFETCH(int, limit_s);
 
         app->start_quiz(level, QStringLiteral("beginner"));
-        advance((limit_s - 1) * 1000);
+        advance(qint64{limit_s - 1} * 1000);
         QCOMPARE(timer_text(), QStringLiteral("0s"));
         advance(999);
         QVERIFY(feedback().isEmpty());
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(feedback(), then_verdicts);
 
         // Left alone, it runs to its end and is stored as finished.
-        advance(50 * 13'000);
+        advance(qint64{50} * 13'000);
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
         QCOMPARE(rows().size(), 1);
         QCOMPARE(rows().first().status, QStringLiteral("FINISHED"));
