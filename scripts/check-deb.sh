@@ -49,7 +49,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # Each package once: our list and dpkg-shlibdeps' must not both name one.
 doubled=$(sed 's/, /\n/g' <<<"$depends" | awk '{print $1}' | sort | uniq -d)
 [ -z "$doubled" ] || fail "Depends names $doubled more than once: $depends"
-# libqt6widgets6 and libc6 come from dpkg-shlibdeps, the rest from our list.
+# libc6, libqt6widgets6 and libqt6charts6 come from dpkg-shlibdeps, the rest
+# from our list.
 for needed in libc6 libqt6widgets6 libqt6svg6 libqt6charts6 fonts-noto-color-emoji fonts-roboto-unhinted \
   fonts-liberation2 fonts-dejavu-core; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
