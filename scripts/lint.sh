@@ -7,8 +7,8 @@
 #
 # clang-tidy takes minutes a file where Qt's headers are many, so a file it
 # found clean is remembered by a key over everything its verdict depends on:
-# the file and every file it includes (by content), its compile command, the
-# checks, clang-tidy's version and the system headers. Only files whose key
+# the file and every file it includes, the system's headers too (by
+# content), its compile command, the checks and clang-tidy's version. Only files whose key
 # is new are checked again; findings are never remembered. The cache lives
 # outside the clone ($ZELVARO_TIDY_CACHE, else ~/.cache/zelvaro/clang-tidy),
 # so fresh clones share it; deleting it gives a full run.
@@ -34,31 +34,40 @@ mkdir -p "$cache"
 mapfile -t checked < <(git ls-files 'src/*.cpp' 'tests/*.cpp')
 
 # Each object's included files, as the compiler recorded them: "object file"
-# lines. A source built into several objects lists the union.
+# lines. A source built into several objects lists the union. Paths the
+# compiler was given relative to the build folder are made whole.
 ninja -C $build -t deps >$tidy/deps.txt
-# Paths the compiler was given relative to the build folder are made whole.
-awk -v build="$root/$build" '/^[^ ].*: #deps/ { object = $1; next }
+awk -v build="$root/$build" '/^[^ ].*: #deps/ { object = substr($1, 1, length($1) - 1); next }
   NF == 1 { print object "\t" ($1 ~ /^\// ? "" : build "/") $1 }' $tidy/deps.txt |
   sed -E ':a; s#/[^/]+/\.\./#/#; ta' >$tidy/deps.tsv
-# One stamp for every system header (a package upgrade checks everything
-# again) and one for the tool and its checks.
-cut -f2 $tidy/deps.tsv | grep -v "^$root/" | sort -u | xargs -r sha256sum |
-  sha256sum | cut -c1-64 >$tidy/stamp
-{ clang-tidy --version; cat .clang-tidy; } | sha256sum | cut -c1-64 >>$tidy/stamp
-# The content of every file of the clone or the build that any source includes.
-cut -f2 $tidy/deps.tsv | grep "^$root/" | sort -u | xargs -r sha256sum >$tidy/hashes.txt
-# Each source's compile command, with the clone's path taken out.
-awk -F'"' '/"command":/ { command = $4 } /"file":/ { print $4 "\t" command }' \
-  $tidy/compile_commands.json | sed "s#$root#@#g" >$tidy/commands.tsv
+# The content of every file that any source includes, the system's too (a
+# package upgrade checks the files that include what it changed).
+cut -f2 $tidy/deps.tsv | sort -u | xargs -r sha256sum >$tidy/hashes.txt
+{ clang-tidy --version; cat .clang-tidy; } | sha256sum | cut -c1-64 >$tidy/stamp
+# Each source's compile command, with the clone's path taken out; and each
+# source built with a precompiled header, with that header's object (the
+# compiler records none of the headers it holds among the source's own).
+value='{ v = $0; sub(/^[ \t]*"[a-z]+": "/, "", v); sub(/",?[ \t]*$/, "", v) }'
+awk "/\"command\":/ $value /\"command\":/ { command = v } /\"file\":/ $value
+  /\"file\":/ { print v \"\t\" command }" $build/compile_commands.json >$tidy/commands-raw.tsv
+sed -E 's# -Winvalid-pch -include [^ ]*/cmake_pch\.hxx##g' $tidy/commands-raw.tsv |
+  sed "s#$root#@#g" >$tidy/commands.tsv
+awk -F'\t' -v build="$root/$build/" 'match($2, /-include [^ ]*cmake_pch\.hxx/) {
+  pch = substr($2, RSTART + 9, RLENGTH - 9) ".gch"; sub(build, "", pch); print $1 "\t" pch }' \
+  $tidy/commands-raw.tsv >$tidy/pch.tsv
 
-# key of source $1: its includes' contents, its command and the stamps.
+# The key of source $1: the contents of what it includes (and of what the
+# precompiled header it was built with includes: clang-tidy reads those
+# headers itself), its command and the stamp. Fails for a source the dev
+# build has not compiled.
 key_of() {
-  local object_files
-  object_files=$(awk -F'\t' -v source="$root/$1" '$2 == source { print $1 }' $tidy/deps.tsv)
-  [ -n "$object_files" ] || return 1
+  local objects
+  objects=$(awk -F'\t' -v source="$root/$1" '$2 == source { print $1 }' $tidy/deps.tsv)
+  [ -n "$objects" ] || return 1
+  objects+=$'\n'$(awk -F'\t' -v source="$root/$1" '$1 == source { print $2 }' $tidy/pch.tsv)
   {
     awk -F'\t' 'NR == FNR { wanted[$1]; next } ($1 in wanted) { print $2 }' \
-      <(printf '%s\n' "$object_files") $tidy/deps.tsv | grep "^$root/" | sort -u |
+      <(printf '%s\n' "$objects") $tidy/deps.tsv | sort -u |
       awk 'NR == FNR { hash[$2] = $1; next } { print hash[$1] }' $tidy/hashes.txt -
     awk -F'\t' -v source="@/$1" '$1 == source { print $2 }' $tidy/commands.tsv
     cat $tidy/stamp
