@@ -56,7 +56,9 @@ awk -F'\t' -v build="$root/$build/" 'match($2, /-include [^ ]*cmake_pch\.hxx/) {
   pch = substr($2, RSTART + 9, RLENGTH - 9) ".gch"; sub(build, "", pch); print $1 "\t" pch }' \
   $tidy/commands-raw.tsv >$tidy/pch.tsv
 
-# The key of source $1: the contents of what it includes (and of what the
+# The key of source $1: the contents of what it includes, in the order of the
+# contents (generated files lie in folders named after the clone's path), and
+# of what the
 # precompiled header it was built with includes: clang-tidy reads those
 # headers itself), its command and the stamp. Fails for a source the dev
 # build has not compiled.
@@ -68,7 +70,7 @@ key_of() {
   {
     awk -F'\t' 'NR == FNR { wanted[$1]; next } ($1 in wanted) { print $2 }' \
       <(printf '%s\n' "$objects") $tidy/deps.tsv | sort -u |
-      awk 'NR == FNR { hash[$2] = $1; next } { print hash[$1] }' $tidy/hashes.txt -
+      awk 'NR == FNR { hash[$2] = $1; next } { print hash[$1] }' $tidy/hashes.txt - | sort
     awk -F'\t' -v source="@/$1" '$1 == source { print $2 }' $tidy/commands.tsv
     cat $tidy/stamp
   } | sha256sum | cut -c1-64
