@@ -56,11 +56,10 @@ awk -F'\t' -v build="$root/$build/" 'match($2, /-include [^ ]*cmake_pch\.hxx/) {
   pch = substr($2, RSTART + 9, RLENGTH - 9) ".gch"; sub(build, "", pch); print $1 "\t" pch }' \
   $tidy/commands-raw.tsv >$tidy/pch.tsv
 
-# The key of source $1: the contents of what it includes, in the order of the
-# contents (generated files lie in folders named after the clone's path), and
-# of what the
-# precompiled header it was built with includes: clang-tidy reads those
-# headers itself), its command and the stamp. Fails for a source the dev
+# The key of source $1: the contents of what it includes and of what the
+# precompiled header it was built with includes (clang-tidy reads those
+# headers itself), in the order of the contents (generated files lie in
+# folders named after the clone's path); its command and the stamp. Fails for a source the dev
 # build has not compiled.
 key_of() {
   local objects
@@ -86,22 +85,23 @@ done
 echo "clang-tidy: ${#checked[@]} files, $((${#checked[@]} - ${#todo[@]})) clean as before," \
   "${#todo[@]} to check"
 
-# Each file on its own, so a clean one is remembered even when another fails.
-export tidy
+# Each file on its own, and a clean one remembered at once, so what was
+# found clean counts even when another file fails or the run is stopped.
+export tidy cache
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 for i in "${!todo[@]}"; do
-  printf '%s %s\n' "$i" "${todo[$i]}"
-done | xargs -r -P "$(nproc)" -L 1 bash -c \
-  'if clang-tidy -p "$tidy" --quiet "$2" >"$0/$1.out" 2>&1; then touch "$0/$1.ok"; fi' "$results"
+  printf '%s %s %s\n' "$i" "${todo[$i]}" "${keys[$i]:--}"
+done | xargs -r -P "$(nproc)" -L 1 bash -c '
+  if clang-tidy -p "$tidy" --quiet "$2" >"$0/$1.out" 2>&1; then
+    touch "$0/$1.ok"
+    [ "$3" = - ] || touch "$cache/$3"
+  fi' "$results"
 failed=0
 for i in "${!todo[@]}"; do
-  if [ -e "$results/$i.ok" ]; then
-    [ -n "${keys[$i]}" ] && touch "$cache/${keys[$i]}"
-  else
-    failed=$((failed + 1))
-    grep -v ' warnings\? generated\.$' "$results/$i.out" || true
-  fi
+  [ -e "$results/$i.ok" ] && continue
+  failed=$((failed + 1))
+  grep -v ' warnings\? generated\.$' "$results/$i.out" || true
 done
 [ "$failed" -eq 0 ] || {
   echo "clang-tidy: $failed of ${#todo[@]} files with findings (above)" >&2
