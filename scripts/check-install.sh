@@ -40,7 +40,7 @@ for path in games/zelvaro bin/zelvaro-progress libexec/zelvaro/zelvaro \
 done
 exec_line=$(sed -n 's/^Exec=//p' "$HOME/.local/share/applications/org.zelvaro.Zelvaro.desktop")
 [ "$exec_line" = "$HOME/.local/games/zelvaro" ] || fail "the menu entry starts $exec_line"
-"$HOME/.local/bin/zelvaro-progress" --help >/dev/null || fail "zelvaro-progress --help failed"
+QT_QPA_PLATFORM=offscreen "$HOME/.local/bin/zelvaro-progress" --help >/dev/null || fail "zelvaro-progress --help failed"
 
 echo "== the installed game, started as its menu entry starts it"
 # On the virtual X server: the game in the background, and a watch for its
