@@ -11,7 +11,6 @@ FUZZ_SECONDS ?= 60
 # Without a display (a server, CI) the game and the benchmarks run on a
 # virtual X server.
 XRUN = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
-NO_DISPLAY_NOTE = No display: the game runs on a virtual X server (xvfb-run), where nobody sees it. Ctrl+C stops it.
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,8 +27,7 @@ build-release: deps
 run: deps
 	cmake --preset release
 	cmake --build --preset release --target zelvaro
-	$(if $(XRUN),@echo "$(NO_DISPLAY_NOTE)")
-	$(XRUN) ./build/release/zelvaro
+	@bash scripts/run-game.sh ./build/release/zelvaro
 
 # Builds the test programs alone: no benchmark runs under ctest.
 test: deps

@@ -6,8 +6,8 @@
 // stops it through abort().
 
 #include "lobby/leaderboard_cells.h"
-#include "lobby/outside_text.h"
 #include "lobby/player_rules.h"
+#include "text/outside_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -46,7 +46,11 @@ lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings
 echo "== package fields"
 dpkg-deb -I "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-# libqt6widgets6 and libc6 come from dpkg-shlibdeps, the rest from our list.
+# Each package once: our list and dpkg-shlibdeps' must not both name one.
+doubled=$(sed 's/, /\n/g' <<<"$depends" | awk '{print $1}' | sort | uniq -d)
+[ -z "$doubled" ] || fail "Depends names $doubled more than once: $depends"
+# libc6, libqt6widgets6 and libqt6charts6 come from dpkg-shlibdeps, the rest
+# from our list.
 for needed in libc6 libqt6widgets6 libqt6svg6 libqt6charts6 fonts-noto-color-emoji fonts-roboto-unhinted \
   fonts-liberation2 fonts-dejavu-core; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
@@ -88,12 +92,16 @@ else
 fi
 
 echo "== menu entry and metainfo"
-desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
+# Hints count too (two main categories would show the game in two menus).
+for entry in "$root/usr/share/applications/$app_id.desktop" \
+  "$root/usr/share/applications/$progress_id.desktop"; do
+  said=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $said"
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
+done
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
 grep -qx "Icon=$app_id" "$root/usr/share/applications/$app_id.desktop" ||
   fail "the menu entry names another icon"
 progress_entry=$root/usr/share/applications/$progress_id.desktop
-desktop-file-validate "$progress_entry"
 grep -qx "Name=Zelvaro Progress" "$progress_entry" || fail "the progress entry has another name"
 grep -qx "Icon=$progress_id" "$progress_entry" || fail "the progress entry names another icon"
 grep -qx "Categories=Education;" "$progress_entry" || fail "the progress entry is not in Education alone"

@@ -22,7 +22,8 @@ packages=(
 )
 case "${1:-}" in
   # `make package` also checks and builds the Debian package.
-  --packaging) packages+=(dpkg-dev file desktop-file-utils appstream lintian) ;;
+  # (x11-utils: xwininfo, with which CI sees the installed game's window.)
+  --packaging) packages+=(dpkg-dev file desktop-file-utils appstream lintian x11-utils) ;;
   # `make fuzz` (run by CI) also builds with clang and its sanitizer and
   # fuzzer runtimes.
   --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;

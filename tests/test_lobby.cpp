@@ -5,9 +5,9 @@
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
-#include "lobby/outside_text.h"
 #include "lobby/player_rules.h"
 #include "records.h"
+#include "text/outside_text.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -6,7 +6,7 @@
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
-#include "lobby/outside_text.h"
+#include "text/outside_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,7 +61,7 @@ void check_screen(QWidget& window) {
 // The label shows `whole` (or its beginning and "…"), and a shortened one
 // keeps the whole text for screen readers (or `spoken`, where they get the
 // same in words).
-void check_shows(const QWidget* widget, QString shown, const QString& whole,
+void check_shows(const QWidget* widget, const QString& shown, const QString& whole,
                  const QString& spoken = {}) {
     QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + u" / "_s + whole.left(60)));
     if (shown != layout::one_line(whole)) {

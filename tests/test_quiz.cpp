@@ -10,12 +10,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -138,14 +141,26 @@ private slots:
         QTimer::singleShot(0, &game->window, [&] { waiting_ran = true; });
         PaintWatch paints;
         qApp->installEventFilter(&paints);
-        QRect score_at_store;
-        bool painted_at_store = false;
+        // Every widget of the screen where it stood, in the window, at the
+        // moment the file is opened; and those not painted by then.
+        QList<std::pair<QPointer<QWidget>, QRect>> placed_at_store;
+        QStringList unpainted_at_store;
+        bool stored = false;
         bool waiting_ran_at_store = true;
         app->on_connect = [&](sqlite3*) {
-            if (!score_at_store.isNull()) return;
-            auto* score = game->window.findChild<QLabel*>(QStringLiteral("final_score"));
-            score_at_store = score ? score->geometry() : QRect(0, 0, 1, 1);
-            painted_at_store = paints.painted.contains(score);
+            if (std::exchange(stored, true)) return;
+            auto* screen = game->window.findChild<QWidget*>(QStringLiteral("results_screen"));
+            if (screen == nullptr) return;
+            QList<QWidget*> widgets = screen->findChildren<QWidget*>();
+            widgets.prepend(screen);
+            for (QWidget* widget : widgets) {
+                placed_at_store.append(
+                    {widget, QRect(widget->mapTo(&game->window, QPoint()), widget->size())});
+                if (!paints.painted.contains(widget)) {
+                    unpainted_at_store << QLatin1String(widget->metaObject()->className()) +
+                                              QLatin1Char(' ') + widget->objectName();
+                }
+            }
             waiting_ran_at_store = waiting_ran;
         };
         game->world.boxes.answer = [] {
@@ -153,12 +168,17 @@ private slots:
         };
         app->handle_surrender();
         qApp->removeEventFilter(&paints);
+        QVERIFY(stored);
         QVERIFY(!waiting_ran_at_store);
-        QVERIFY(painted_at_store);
+        QVERIFY(placed_at_store.size() > 5);
+        QVERIFY2(unpainted_at_store.isEmpty(), qPrintable(unpainted_at_store.join(u", ")));
         QCoreApplication::processEvents();
         QVERIFY(waiting_ran);
-        QCOMPARE(score_at_store,
-                 game->window.findChild<QLabel*>(QStringLiteral("final_score"))->geometry());
+        // Nothing moved once the event loop ran: it was laid out already.
+        for (const auto& [widget, at_store] : placed_at_store) {
+            QVERIFY(widget);
+            QCOMPARE(QRect(widget->mapTo(&game->window, QPoint()), widget->size()), at_store);
+        }
         QCOMPARE(rows().size(), 1);
     }
 
@@ -242,7 +262,7 @@ private slots:
         QFETCH(int, limit_s);
 
         app->start_quiz(level, QStringLiteral("beginner"));
-        advance((limit_s - 1) * 1000);
+        advance(qint64{limit_s - 1} * 1000);
         QCOMPARE(timer_text(), QStringLiteral("0s"));
         advance(999);
         QVERIFY(feedback().isEmpty());
@@ -422,7 +442,7 @@ private slots:
         QCOMPARE(feedback(), then_verdicts);
 
         // Left alone, it runs to its end and is stored as finished.
-        advance(50 * 13'000);
+        advance(qint64{50} * 13'000);
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
         QCOMPARE(rows().size(), 1);
         QCOMPARE(rows().first().status, QStringLiteral("FINISHED"));

@@ -4,7 +4,7 @@
 
 #include "app/theme.h"
 #include "fakes.h"
-#include "lobby/outside_text.h"
+#include "text/outside_text.h"
 #include "store/kept_journal.h"
 #include "support/full_disk.h"
 

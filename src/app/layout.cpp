@@ -3,7 +3,7 @@
 
 #include "app/remembered.h"
 #include "app/shaped_text.h"
-#include "lobby/outside_text.h"
+#include "text/outside_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>

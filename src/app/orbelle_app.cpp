@@ -2,8 +2,8 @@
 #include "app/orbelle_app.h"
 
 #include "app/layout.h"
-#include "lobby/outside_text.h"
 #include "store/kept_journal.h"
+#include "text/outside_text.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -134,6 +134,79 @@ void OrbelleApp::report_refusals(const QList<Refusal>& refusals) {
                  "The game keeps the refused ones in %1 and tries them again at every start.")
                  .arg(quoted_path(unsaved.journal()));
     services.error(error_title, lines.join(QLatin1Char('\n')));
+}
+
+QString OrbelleApp::kept_sentence(const QString& failure) const {
+    const QList<ScoreRecord> in_memory = unsaved.in_memory();
+    const qsizetype waiting = unsaved.waiting();
+    const bool one = waiting == 1;
+    if (in_memory.isEmpty()) {
+        // On disk: it outlives the game, whatever happens to it now.
+        return QStringLiteral(
+                   "Your score is safe! The game keeps it and saves it as soon as the data file "
+                   "is free.\n\nFor a grown-up: %1\n\n%2 The next time the game uses the file "
+                   "(the main menu, a new player, the next quiz or the next start) it saves %3.")
+            .arg(failure,
+                 one ? QStringLiteral("The game keeps this score in %1.")
+                           .arg(quoted_path(unsaved.journal()))
+                     : QStringLiteral("The game keeps these %1 scores in %2.")
+                           .arg(QString::number(waiting), quoted_path(unsaved.journal())),
+                 one ? QStringLiteral("it") : QStringLiteral("them"));
+    }
+    // Not even the journal could be written: the score lives in memory only,
+    // and the child is not told it is safe.
+    return QStringLiteral(
+               "Your score is not saved yet. The game keeps it while it is open and saves it as "
+               "soon as the data file is free: keep the game open until then.\n\nFor a "
+               "grown-up: %1\n\nThe game could not keep it on disk either: %2\n\n%3 The next "
+               "time the game uses the file (the main menu, a new player or the next quiz) it "
+               "saves %4.")
+        .arg(failure, unsaved.journal_failure().value_or(QString()),
+             in_memory.size() == 1
+                 ? QStringLiteral("The game keeps this score only while it is open.")
+                 : QStringLiteral("The game keeps these %1 scores only while it is open.")
+                       .arg(in_memory.size()),
+             in_memory.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+void OrbelleApp::close_game() {
+    QList<Refusal> refusals;
+    try {
+        refusals = unsaved.store_waiting(database());
+    } catch (const StoreError& failure) {
+        // What waits in the journal is safe on disk for the next start; only
+        // what lives in memory goes with the window.
+        const QList<ScoreRecord> lost = unsaved.in_memory();
+        if (!lost.isEmpty()) {
+            QStringList lines{
+                lost.size() == 1
+                    ? QStringLiteral("Oh no! Your last score could not be saved, and the game is "
+                                     "closing.")
+                    : QStringLiteral("Oh no! Your last scores could not be saved, and the game "
+                                     "is closing."),
+                QString(),
+                QStringLiteral("For a grown-up: ") + QString::fromStdString(failure.what()),
+                QString(),
+                lost.size() == 1
+                    ? QStringLiteral("This score is lost when the window closes; note it down if "
+                                     "it matters:")
+                    : QStringLiteral("These %1 scores are lost when the window closes; note them "
+                                     "down if they matter:")
+                          .arg(lost.size()),
+            };
+            for (const ScoreRecord& record : lost) lines << described(record);
+            services.error(error_title, lines.join(QLatin1Char('\n')));
+        }
+    }
+    report_refusals(refusals);
+}
+
+void OrbelleApp::end_quietly() {
+    try {
+        unsaved.store_waiting(database());
+    } catch (const StoreError&) {
+        // It waits in the journal for the next start.
+    }
 }
 
 void OrbelleApp::clear_ui() {

@@ -5,7 +5,7 @@
 #include "app/orbelle_app.h"
 #include "lobby/board_line.h"
 #include "lobby/leaderboard_cells.h"
-#include "lobby/outside_text.h"
+#include "text/outside_text.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lobby/leaderboard_cells.h"
 
-#include "lobby/outside_text.h"
 #include "quiz/difficulty.h"
+#include "text/capitalised.h"
+#include "text/outside_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
-#include "lobby/outside_text.h"
 #include "quiz/difficulty.h"
+#include "text/outside_text.h"
 
 #include <QApplication>
 #include <QEvent>

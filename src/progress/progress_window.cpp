@@ -7,6 +7,7 @@
 #include "progress/table_model.h"
 #include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
+#include "text/capitalised.h"
 
 #include <QAction>
 #include <QComboBox>

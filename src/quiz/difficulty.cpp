@@ -7,8 +7,3 @@ QString difficulty_colour(const QString& key) {
     }
     return {};
 }
-
-QString capitalised(const QString& text) {
-    if (text.isEmpty()) return text;
-    return text.left(1).toUpper() + text.mid(1).toLower();
-}

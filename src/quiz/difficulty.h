@@ -23,6 +23,3 @@ inline constexpr std::array<Difficulty, 3> difficulties{{
 // The colour of a key exactly as stored; an empty text for anything else
 // ("Beginner" included).
 QString difficulty_colour(const QString& key);
-
-// "Advance" for "advance": first letter upper case, the rest lower case.
-QString capitalised(const QString& text);

@@ -3,13 +3,11 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
-#include "lobby/outside_text.h"
-#include "quiz/difficulty.h"
 #include "quiz/quiz_life.h"
 #include "quiz/time_stamps.h"
+#include "text/capitalised.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 
 using layout::Column;
@@ -19,24 +17,17 @@ using theme::Family;
 
 namespace {
 
-// Lays out and paints `screen`, just mounted in the window, at once instead of
-// when the event loop gets round to it. Each layout inside is activated before
-// the window's, so that the sizes the window's layout hands down reach every
-// one of them; then the screen's view is painted.
+// Paints `screen`, just mounted in the window, at once instead of when the
+// event loop gets round to it. It is laid out already: showing its view
+// (mount) activated the layouts from the window down to it and, as each of
+// its widgets was shown, that widget's own.
 void show_now(QWidget* screen) {
-    const QList<QLayout*> inner = screen->findChildren<QLayout*>();
-    for (auto layout = inner.crbegin(); layout != inner.crend(); ++layout) (*layout)->activate();
-    // From the window down to the screen: each hands its size to the next.
-    QList<QWidget*> chain;
-    for (QWidget* up = screen; up != nullptr; up = up->parentWidget()) {
-        chain.prepend(up);
-        if (up->isWindow()) break;
-    }
-    for (QWidget* widget : chain) {
-        if (QLayout* own = widget->layout()) own->activate();
-    }
     // The screen's view in the window, scroll bars and all.
-    chain.value(1, screen)->repaint();
+    QWidget* view = screen;
+    while (view->parentWidget() != nullptr && !view->parentWidget()->isWindow()) {
+        view = view->parentWidget();
+    }
+    view->repaint();
 }
 
 }  // namespace
@@ -125,77 +116,4 @@ void OrbelleApp::show_final_results() {
     if (store_failure && !unsaved.in_memory().isEmpty()) unsaved.new_journal_problem();
     report_refusals(refusals);
     if (store_failure) services.error(error_title, *store_failure);
-}
-
-QString OrbelleApp::kept_sentence(const QString& failure) const {
-    const QList<ScoreRecord> in_memory = unsaved.in_memory();
-    const qsizetype waiting = unsaved.waiting();
-    const bool one = waiting == 1;
-    if (in_memory.isEmpty()) {
-        // On disk: it outlives the game, whatever happens to it now.
-        return QStringLiteral(
-                   "Your score is safe! The game keeps it and saves it as soon as the data file "
-                   "is free.\n\nFor a grown-up: %1\n\n%2 The next time the game uses the file "
-                   "(the main menu, a new player, the next quiz or the next start) it saves %3.")
-            .arg(failure,
-                 one ? QStringLiteral("The game keeps this score in %1.")
-                           .arg(quoted_path(unsaved.journal()))
-                     : QStringLiteral("The game keeps these %1 scores in %2.")
-                           .arg(QString::number(waiting), quoted_path(unsaved.journal())),
-                 one ? QStringLiteral("it") : QStringLiteral("them"));
-    }
-    // Not even the journal could be written: the score lives in memory only,
-    // and the child is not told it is safe.
-    return QStringLiteral(
-               "Your score is not saved yet. The game keeps it while it is open and saves it as "
-               "soon as the data file is free: keep the game open until then.\n\nFor a "
-               "grown-up: %1\n\nThe game could not keep it on disk either: %2\n\n%3 The next "
-               "time the game uses the file (the main menu, a new player or the next quiz) it "
-               "saves %4.")
-        .arg(failure, unsaved.journal_failure().value_or(QString()),
-             in_memory.size() == 1
-                 ? QStringLiteral("The game keeps this score only while it is open.")
-                 : QStringLiteral("The game keeps these %1 scores only while it is open.")
-                       .arg(in_memory.size()),
-             in_memory.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
-}
-
-void OrbelleApp::close_game() {
-    QList<Refusal> refusals;
-    try {
-        refusals = unsaved.store_waiting(database());
-    } catch (const StoreError& failure) {
-        // What waits in the journal is safe on disk for the next start; only
-        // what lives in memory goes with the window.
-        const QList<ScoreRecord> lost = unsaved.in_memory();
-        if (!lost.isEmpty()) {
-            QStringList lines{
-                lost.size() == 1
-                    ? QStringLiteral("Oh no! Your last score could not be saved, and the game is "
-                                     "closing.")
-                    : QStringLiteral("Oh no! Your last scores could not be saved, and the game "
-                                     "is closing."),
-                QString(),
-                QStringLiteral("For a grown-up: ") + QString::fromStdString(failure.what()),
-                QString(),
-                lost.size() == 1
-                    ? QStringLiteral("This score is lost when the window closes; note it down if "
-                                     "it matters:")
-                    : QStringLiteral("These %1 scores are lost when the window closes; note them "
-                                     "down if they matter:")
-                          .arg(lost.size()),
-            };
-            for (const ScoreRecord& record : lost) lines << described(record);
-            services.error(error_title, lines.join(QLatin1Char('\n')));
-        }
-    }
-    report_refusals(refusals);
-}
-
-void OrbelleApp::end_quietly() {
-    try {
-        unsaved.store_waiting(database());
-    } catch (const StoreError&) {
-        // It waits in the journal for the next start.
-    }
 }

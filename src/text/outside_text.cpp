@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lobby/outside_text.h"
+#include "text/outside_text.h"
 
-#include "quiz/difficulty.h"
+#include "text/capitalised.h"
 
 namespace {
 
