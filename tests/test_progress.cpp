@@ -609,9 +609,7 @@ void TestProgress::a_long_name_leaves_the_window_as_it_is() {
              qPrintable(QString::number(window->minimumSizeHint().height())));
 }
 
-// Every menu command shows its shortcut; no button goes unnamed. (That the search box lets Ctrl+E
-// through is not tested here: the offscreen platform's key bindings give a
-// line edit no Ctrl+E, so such a test could not fail.)
+// Every menu command shows its shortcut; no button goes unnamed.
 void TestProgress::every_command_shows_its_shortcut() {
     ProgressWindow window;
     QStringList without;
@@ -749,6 +747,16 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
         if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+E"))) export_child = action;
     }
     QVERIFY(export_child != nullptr);
+    // Ctrl+E is a line edit's "end of line" only where the desktop's key
+    // bindings say so, and the offscreen platform's do not; Ctrl+Z is its
+    // "undo" everywhere, so a window command on it shows the same order.
+    QAction undo_like(window.get());
+    undo_like.setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    window->addAction(&undo_like);
+    QSignalSpy taken(&undo_like, &QAction::triggered);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(taken.count(), 1);
     QSignalSpy exported(export_child, &QAction::triggered);
     search->setFocus();
     QTimer closer;

@@ -9,7 +9,6 @@
 #include "quiz/difficulty.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -32,7 +31,6 @@
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -122,11 +120,6 @@ int level_order(const Standing& row) {
         if (row.difficulty == QLatin1String(difficulties.at(i).key)) rank = static_cast<int>(i);
     }
     return row.level == 0 ? 1000 : row.level * 10 + rank;
-}
-
-// A tab widget's own bar (not that of a tab widget on one of its pages).
-QTabBar* tab_bar_of(QTabWidget* tabs) {
-    return tabs->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
@@ -502,26 +495,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     split->addWidget(left);
     split->addWidget(tabs);
 
-    // Tab goes as the screen reads: the toolbar, the left column top to
-    // bottom, then the right side top to bottom (focusNextPrevChild).
-    reading_order = {tools->widgetForAction(open),
-                     tools->widgetForAction(export_child_action),
-                     tools->widgetForAction(child_report_action),
-                     period_choice,
-                     from_day,
-                     to_day,
-                     search,
-                     children_view,
-                     files_view,
-                     tab_bar_of(tabs),
-                     sentences,
-                     level_choice,
-                     chart_view,
-                     tab_bar_of(lower),
-                     figures_view,
-                     steps_view,
-                     grade_choice,
-                     class_view};
+    // Tab goes as the screen reads (the toolbar, the left column top to
+    // bottom, then the right side top to bottom) because the controls are
+    // made in that order.
+
     // A drop-down's list is named as its box is.
     for (QComboBox* box : {period_choice, level_choice, grade_choice}) {
         box->view()->setAccessibleName(box->accessibleName());
@@ -1028,25 +1005,6 @@ void ProgressWindow::sort_by_column(int step) {
                                       order == Qt::AscendingOrder ? QStringLiteral("ascending")
                                                                   : QStringLiteral("descending")),
                              5000);
-}
-
-bool ProgressWindow::focusNextPrevChild(bool next) {
-    // Where the focus is: a control of the list, or inside one (a date's
-    // line edit).
-    const QWidget* now = QApplication::focusWidget();
-    qsizetype at = -1;
-    for (; now != nullptr && at < 0; now = now->parentWidget()) at = reading_order.indexOf(now);
-    if (at < 0) return QMainWindow::focusNextPrevChild(next);
-    const qsizetype count = reading_order.size();
-    for (qsizetype i = 1; i < count; ++i) {
-        QWidget* candidate = reading_order.at((at + (next ? i : count - i)) % count);
-        if (candidate->isVisible() && candidate->isEnabled() &&
-            (candidate->focusPolicy() & Qt::TabFocus) != 0) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return true;
 }
 
 bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -149,7 +149,6 @@ public:
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
     ClassResults results;
     QList<OpenFile> files;
@@ -187,7 +186,6 @@ private:
     TrendChart* chart_view;
     TableModel* steps_model;
     QTabWidget* tabs;
-    QList<QWidget*> reading_order;  // of Tab
 };
 
 // Where the installed game keeps its data file: $XDG_DATA_HOME/zelvaro, or
