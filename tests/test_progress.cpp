@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -710,6 +711,28 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
     tabs->setFocus();
     QCOMPARE(focus_name(), QStringLiteral("tabs tabs"));
     QCOMPARE(tabbed(3), (QStringList{QStringLiteral("grade"), QStringLiteral("class"), open}));
+
+    // A focus mark: a 2 px border in the theme's text colour on the focused
+    // control, none on the others.
+    const QList<QWidget*> marked{
+        window->findChild<QTableView*>(QStringLiteral("children")),
+        window->findChild<QTableView*>(QStringLiteral("files")),
+        window->findChild<TrendChart*>(QStringLiteral("chart")),
+        window->findChild<QLabel*>(QStringLiteral("sentences")),
+        window->findChild<QToolBar*>(QStringLiteral("tools"))
+            ->widgetForAction(
+                window->findChild<QToolBar*>(QStringLiteral("tools"))->actions().constFirst())};
+    tabs->setCurrentIndex(0);
+    for (QWidget* control : marked) {
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        QTest::qWait(20);
+        const QImage grabbed = window->grab().toImage();
+        for (const QWidget* each : marked) {
+            const QPoint edge = each->mapTo(window.get(), QPoint(1, each->height() / 2));
+            QCOMPARE(grabbed.pixelColor(edge) == QColor(theme::text), each == control);
+        }
+    }
 
     QStringList unnamed;
     walk_names(QAccessible::queryAccessibleInterface(window.get()), unnamed);
