@@ -713,12 +713,15 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
     QCOMPARE(tabbed(3), (QStringList{QStringLiteral("grade"), QStringLiteral("class"), open}));
 
     // A focus mark: a 2 px border in the theme's text colour on the focused
-    // control, none on the others.
+    // control (a table, the chart, the sentences, a button, a drop-down, a
+    // date), none on the others.
     const QList<QWidget*> marked{
         window->findChild<QTableView*>(QStringLiteral("children")),
         window->findChild<QTableView*>(QStringLiteral("files")),
         window->findChild<TrendChart*>(QStringLiteral("chart")),
         window->findChild<QLabel*>(QStringLiteral("sentences")),
+        window->findChild<QComboBox*>(QStringLiteral("level")),
+        window->findChild<QWidget*>(QStringLiteral("from")),
         window->findChild<QToolBar*>(QStringLiteral("tools"))
             ->widgetForAction(
                 window->findChild<QToolBar*>(QStringLiteral("tools"))->actions().constFirst())};

@@ -122,6 +122,11 @@ int level_order(const Standing& row) {
     return row.level == 0 ? 1000 : row.level * 10 + rank;
 }
 
+QString focus_only_mark(const QString& type) {
+    return QStringLiteral("%1:focus { border: 2px solid %2; border-radius: 3px; }")
+        .arg(type, theme::text);
+}
+
 }  // namespace
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
@@ -499,9 +504,15 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     // bottom, then the right side top to bottom) because the controls are
     // made in that order.
 
-    // A drop-down's list is named as its box is.
+    // A drop-down's list is named as its box is. The style's own focus mark
+    // on a drop-down or a date is a faint line in the accent colour: the
+    // same mark as the tables' instead, drawn only while focused.
     for (QComboBox* box : {period_choice, level_choice, grade_choice}) {
         box->view()->setAccessibleName(box->accessibleName());
+        box->setStyleSheet(focus_only_mark(QStringLiteral("QComboBox")));
+    }
+    for (QDateEdit* day : {from_day, to_day}) {
+        day->setStyleSheet(focus_only_mark(QStringLiteral("QDateEdit")));
     }
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
