@@ -122,6 +122,8 @@ int level_order(const Standing& row) {
     return row.level == 0 ? 1000 : row.level * 10 + rank;
 }
 
+// The same 2 px mark as focus_mark_sheet, for a drop-down or a date: only
+// while focused, so the style draws them as ever the rest of the time.
 QString focus_only_mark(const QString& type) {
     return QStringLiteral("%1:focus { border: 2px solid %2; border-radius: 3px; }")
         .arg(type, theme::text);
