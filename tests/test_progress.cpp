@@ -12,6 +12,7 @@
 #include "store/result_reader.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
@@ -30,12 +31,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScatterSeries>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -194,6 +198,7 @@ private slots:
     void a_folder_of_pcs_files_with_a_copy();
     void a_long_name_leaves_the_window_as_it_is();
     void every_command_shows_its_shortcut();
+    void the_keyboard_goes_as_the_screen_reads();
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
     void odd_stored_values_are_shown_as_stored();
@@ -605,9 +610,7 @@ void TestProgress::a_long_name_leaves_the_window_as_it_is() {
              qPrintable(QString::number(window->minimumSizeHint().height())));
 }
 
-// Every menu command shows its shortcut; no button goes unnamed. (That the search box lets Ctrl+E
-// through is not tested here: the offscreen platform's key bindings give a
-// line edit no Ctrl+E, so such a test could not fail.)
+// Every menu command shows its shortcut; no button goes unnamed.
 void TestProgress::every_command_shows_its_shortcut() {
     ProgressWindow window;
     QStringList without;
@@ -624,6 +627,171 @@ void TestProgress::every_command_shows_its_shortcut() {
     for (const QToolButton* button : buttons) {
         QCOMPARE(button->accessibleName(), QStringLiteral("Clear the search"));
     }
+}
+
+namespace {
+
+// What a test calls a control the focus is on: its object name, a tab bar by
+// its tab widget's, a toolbar button by its text.
+QString focus_name() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return {};
+    if (const auto* button = qobject_cast<const QToolButton*>(focus)) return button->text();
+    if (focus->objectName() == QLatin1String("qt_tabwidget_tabbar"))
+        return focus->parentWidget()->objectName() + QStringLiteral(" tabs");
+    return focus->objectName();
+}
+
+// The controls Tab (or Shift+Tab) reaches from the focused one, `steps` of them.
+QStringList tabbed(int steps, bool back = false) {
+    QStringList reached;
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        back ? Qt::ShiftModifier : Qt::NoModifier);
+        reached << focus_name();
+    }
+    return reached;
+}
+
+void walk_names(QAccessibleInterface* node, QStringList& unnamed) {
+    if (node == nullptr) return;
+    const QAccessible::Role role = node->role();
+    const bool control = node->state().focusable || node->state().checkable ||
+                         role == QAccessible::Button || role == QAccessible::CheckBox;
+    const bool part = role == QAccessible::Cell || role == QAccessible::ColumnHeader ||
+                      role == QAccessible::RowHeader || role == QAccessible::ListItem;
+    if (control && !part && node->text(QAccessible::Name).isEmpty()) {
+        unnamed << QStringLiteral("%1 %2").arg(
+            node->object() ? QString::fromLatin1(node->object()->metaObject()->className())
+                           : QString(),
+            node->object() ? node->object()->objectName() : QString());
+    }
+    for (int i = 0; i < node->childCount(); ++i) walk_names(node->child(i), unnamed);
+}
+
+}  // namespace
+
+// Tab goes as the screen reads: the toolbar, the left column top to bottom,
+// the right side top to bottom, and round again; what is hidden is passed
+// over. Every control a screen reader meets has a name; the window's
+// commands reach it from the search box too; its tables sort from the keyboard.
+void TestProgress::the_keyboard_goes_as_the_screen_reads() {
+    const QString key = QStringLiteral("beginner");
+    auto window = window_on(
+        {game_file(at(QStringLiteral("pc.db")),
+                   {played(QStringLiteral("Ali"), 30, 2, key, QStringLiteral("01 Mar 2025")),
+                    played(QStringLiteral("Ali"), 40, 2, key, QStringLiteral("08 Mar 2025")),
+                    played(QStringLiteral("Bea"), 50, 1, key, QStringLiteral("02 Mar 2025"))})});
+    QApplication::setActiveWindow(window.get());
+    auto* search = window->findChild<QLineEdit*>(QStringLiteral("search"));
+    search->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), search);
+    const QString open = QStringLiteral("Open files…");
+    QCOMPARE(tabbed(13),
+             (QStringList{QStringLiteral("children"), QStringLiteral("files"),
+                          QStringLiteral("tabs tabs"), QStringLiteral("sentences"),
+                          QStringLiteral("level"), QStringLiteral("chart"),
+                          QStringLiteral("child_tables tabs"), QStringLiteral("figures"), open,
+                          QStringLiteral("Child as CSV…"), QStringLiteral("Child's report…"),
+                          QStringLiteral("period"), QStringLiteral("search")}));
+    QCOMPARE(tabbed(2, true),
+             (QStringList{QStringLiteral("period"), QStringLiteral("Child's report…")}));
+    // The dates come after the period once shown; the class's controls
+    // after the tabs once its page is.
+    window->findChild<QComboBox*>(QStringLiteral("period"))->setCurrentIndex(3);
+    QTRY_VERIFY(window->findChild<QWidget*>(QStringLiteral("to"))->isVisible());
+    window->findChild<QComboBox*>(QStringLiteral("period"))->setFocus();
+    // (Tab walks a date's day, month and year before it leaves it.)
+    QStringList dates = tabbed(7);
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    QCOMPARE(dates,
+             (QStringList{QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("search")}));
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabs"));
+    tabs->setCurrentIndex(1);
+    tabs->setFocus();
+    QCOMPARE(focus_name(), QStringLiteral("tabs tabs"));
+    QCOMPARE(tabbed(3), (QStringList{QStringLiteral("grade"), QStringLiteral("class"), open}));
+
+    // A focus mark: a 2 px border in the theme's text colour on the focused
+    // control (a table, the chart, the sentences, a button, a drop-down, a
+    // date), none on the others.
+    const QList<QWidget*> marked{
+        window->findChild<QTableView*>(QStringLiteral("children")),
+        window->findChild<QTableView*>(QStringLiteral("files")),
+        window->findChild<TrendChart*>(QStringLiteral("chart")),
+        window->findChild<QLabel*>(QStringLiteral("sentences")),
+        window->findChild<QComboBox*>(QStringLiteral("level")),
+        window->findChild<QWidget*>(QStringLiteral("from")),
+        window->findChild<QToolBar*>(QStringLiteral("tools"))
+            ->widgetForAction(
+                window->findChild<QToolBar*>(QStringLiteral("tools"))->actions().constFirst())};
+    tabs->setCurrentIndex(0);
+    for (QWidget* control : marked) {
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        QTest::qWait(20);
+        const QImage grabbed = window->grab().toImage();
+        for (const QWidget* each : marked) {
+            const QPoint edge = each->mapTo(window.get(), QPoint(1, each->height() / 2));
+            QCOMPARE(grabbed.pixelColor(edge) == QColor(theme::text), each == control);
+        }
+    }
+
+    QStringList unnamed;
+    walk_names(QAccessible::queryAccessibleInterface(window.get()), unnamed);
+    QCOMPARE(unnamed, QStringList());
+
+    // Sorting: the focused table, by the next column, the previous, the
+    // other order; the status line says how.
+    auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
+    class_view->setFocus();
+    QTest::keyClick(class_view, Qt::Key_Period, Qt::ControlModifier);
+    QCOMPARE(class_view->horizontalHeader()->sortIndicatorSection(), 1);  // Grade
+    tabs->setCurrentIndex(0);
+    auto* children = window->findChild<QTableView*>(QStringLiteral("children"));
+    children->setFocus();
+    QCOMPARE(names_in(children->model()),
+             (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
+    QTest::keyClick(children, Qt::Key_Period, Qt::ControlModifier);  // by quizzes, 1 then 2
+    QCOMPARE(names_in(children->model()),
+             (QStringList{QStringLiteral("Bea"), QStringLiteral("Ali")}));
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Children sorted by Quizzes, ascending"));
+    QTest::keyClick(children, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(names_in(children->model()),
+             (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
+    QCOMPARE(children->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QTest::keyClick(children, Qt::Key_Comma, Qt::ControlModifier);
+    QCOMPARE(children->horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(children->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(class_view->horizontalHeader()->sortIndicatorSection(), 1);  // left as it was
+
+    // Ctrl+E from the search box exports the child: the window's command
+    // comes before the line edit's own key bindings.
+    QAction* export_child = nullptr;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+E"))) export_child = action;
+    }
+    QVERIFY(export_child != nullptr);
+    // Ctrl+E is a line edit's "end of line" only where the desktop's key
+    // bindings say so, and the offscreen platform's do not; Ctrl+Z is its
+    // "undo" everywhere, so a window command on it shows the same order.
+    QAction undo_like(window.get());
+    undo_like.setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    window->addAction(&undo_like);
+    QSignalSpy taken(&undo_like, &QAction::triggered);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(taken.count(), 1);
+    QSignalSpy exported(export_child, &QAction::triggered);
+    search->setFocus();
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    closer.start(50);
+    QTest::keyClick(search, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(exported.count(), 1);
 }
 
 void TestProgress::a_locked_file_is_read_once_free() {

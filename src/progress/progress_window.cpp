@@ -82,6 +82,7 @@ QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name
     view->horizontalHeader()->setHighlightSections(false);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setAlternatingRowColors(true);
+    view->setStyleSheet(focus_mark_sheet(QStringLiteral("QTableView")));
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, QColor(theme::frame));
     palette.setColor(QPalette::AlternateBase, QColor(theme::inner_frame));
@@ -120,6 +121,13 @@ int level_order(const Standing& row) {
         if (row.difficulty == QLatin1String(difficulties.at(i).key)) rank = static_cast<int>(i);
     }
     return row.level == 0 ? 1000 : row.level * 10 + rank;
+}
+
+// The same 2 px mark as focus_mark_sheet, for a drop-down or a date: only
+// while focused, so the style draws them as ever the rest of the time.
+QString focus_only_mark(const QString& type) {
+    return QStringLiteral("%1:focus { border: 2px solid %2; border-radius: 3px; }")
+        .arg(type, theme::text);
 }
 
 }  // namespace
@@ -217,6 +225,18 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     file_menu->addSeparator();
     file_menu->addAction(QStringLiteral("&Quit"), this, &QWidget::close)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    // A column header is a mouse's to click; the keyboard sorts the table it
+    // is in (the children's, or the class's when that is shown) from here.
+    QMenu* view_menu = menuBar()->addMenu(QStringLiteral("&View"));
+    view_menu
+        ->addAction(QStringLiteral("Sort by &next column"), this, [this] { sort_by_column(1); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+.")));
+    view_menu
+        ->addAction(QStringLiteral("Sort by &previous column"), this,
+                    [this] { sort_by_column(-1); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    view_menu->addAction(QStringLiteral("&Reverse the order"), this, [this] { sort_by_column(0); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
 
     auto* tools = addToolBar(QStringLiteral("Files"));
     tools->setObjectName(QStringLiteral("tools"));
@@ -228,6 +248,15 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
         action->setToolTip(
             QStringLiteral("%1 (%2)").arg(action->text().remove(QLatin1Char('&')),
                                           action->shortcut().toString(QKeySequence::NativeText)));
+        // A toolbar's buttons are left out of Tab by default.
+        QWidget* button = tools->widgetForAction(action);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setStyleSheet(focus_mark_sheet(QStringLiteral("QToolButton")));
+    }
+    // The button that shows the toolbar's hidden end, on a narrow window.
+    if (auto* more = tools->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("More tools"));
+        more->setToolTip(QStringLiteral("More tools"));
     }
 
     // The period every figure covers.
@@ -333,6 +362,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     // Right: the chosen child, and the class.
     tabs = new QTabWidget(split);
     tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setAccessibleName(QStringLiteral("Child or class"));
     // Fusion paints a tab page in the button colour, the game's bright blue.
     QPalette tab_palette = tabs->palette();
     tab_palette.setColor(QPalette::Button, QColor(theme::inner_frame));
@@ -355,6 +385,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     sentences->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     sentences->setFocusPolicy(Qt::StrongFocus);
     sentences->setAccessibleName(QStringLiteral("How the child is doing"));
+    sentences->setStyleSheet(focus_mark_sheet(QStringLiteral("QLabel")));
     child_layout->addWidget(sentences);
 
     // One level and difficulty at a time.
@@ -388,6 +419,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
         this);
     auto* lower = new QTabWidget(child_page);
     lower->setObjectName(QStringLiteral("child_tables"));
+    lower->setAccessibleName(QStringLiteral("Figures or chart data"));
     lower->setPalette(tab_palette);
     auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), lower);
     figures_view->setObjectName(QStringLiteral("figures"));
@@ -470,6 +502,21 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
 
     split->addWidget(left);
     split->addWidget(tabs);
+
+    // Tab goes as the screen reads (the toolbar, the left column top to
+    // bottom, then the right side top to bottom) because the controls are
+    // made in that order.
+
+    // A drop-down's list is named as its box is. The style's own focus mark
+    // on a drop-down or a date is a faint line in the accent colour: the
+    // same mark as the tables' instead, drawn only while focused.
+    for (QComboBox* box : {period_choice, level_choice, grade_choice}) {
+        box->view()->setAccessibleName(box->accessibleName());
+        box->setStyleSheet(focus_only_mark(QStringLiteral("QComboBox")));
+    }
+    for (QDateEdit* day : {from_day, to_day}) {
+        day->setStyleSheet(focus_only_mark(QStringLiteral("QDateEdit")));
+    }
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
     split->setSizes({340, 900});
@@ -947,6 +994,31 @@ void ProgressWindow::ask_export(bool whole_class) {
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
+}
+
+void ProgressWindow::sort_by_column(int step) {
+    QTableView* view =
+        class_view->hasFocus() || (!children_view->hasFocus() && tabs->currentIndex() == 1)
+            ? class_view
+            : children_view;
+    QHeaderView* header = view->horizontalHeader();
+    const int columns = header->count();
+    if (columns == 0) return;
+    int column = header->sortIndicatorSection();
+    Qt::SortOrder order = header->sortIndicatorOrder();
+    if (step == 0) {
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        column = ((column + step) % columns + columns) % columns;
+        order = Qt::AscendingOrder;
+    }
+    header->setSortIndicator(column, order);
+    statusBar()->showMessage(QStringLiteral("%1 sorted by %2, %3")
+                                 .arg(view->accessibleName(),
+                                      view->model()->headerData(column, Qt::Horizontal).toString(),
+                                      order == Qt::AscendingOrder ? QStringLiteral("ascending")
+                                                                  : QStringLiteral("descending")),
+                             5000);
 }
 
 bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {

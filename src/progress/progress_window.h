@@ -139,6 +139,10 @@ private:
     void ask_open();
     void ask_export(bool whole_class);
     void ask_report(bool whole_class, bool as_pdf);
+    // Sorts the children's table, or the class's when it has the focus or is
+    // shown, by the column `step` columns on from the sorted one (ascending),
+    // or with `step` 0 in the other order; the status line says how.
+    void sort_by_column(int step);
     // Sentences naming each file the figures leave out, and why.
 public:
     QStringList files_left_out() const;

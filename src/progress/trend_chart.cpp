@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/trend_chart.h"
 
+#include "app/theme.h"
+
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
@@ -239,10 +241,8 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
 TrendChart::TrendChart(QWidget* parent) : QChartView(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setRenderHint(QPainter::Antialiasing);
-    // A clear mark when the keyboard is here.
-    setStyleSheet(
-        QStringLiteral("QChartView { border: 3px solid transparent; }"
-                       "QChartView:focus { border: 3px solid #00D4FF; }"));
+    // A clear mark when the keyboard is here, as on the window's tables.
+    setStyleSheet(focus_mark_sheet(QStringLiteral("QChartView")));
     show_trend(nullptr, QString());
 }
 
@@ -307,6 +307,14 @@ void TrendChart::show_trend(const Trend* trend, const QString& sentences) {
     setAccessibleName(has_trend ? QStringLiteral("Chart of %1").arg(shown.caption)
                                 : QStringLiteral("Chart"));
     setAccessibleDescription(sentences);
+    // The drawing inside has the same name, not none.
+    viewport()->setAccessibleName(accessibleName());
+}
+
+QString focus_mark_sheet(const QString& type) {
+    return QStringLiteral(
+               "%1 { border: 2px solid transparent; } %1:focus { border: 2px solid %2; }")
+        .arg(type, theme::text);
 }
 
 QString TrendChart::step_text(int index) const {

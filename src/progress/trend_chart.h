@@ -43,6 +43,11 @@ inline constexpr int most_quiz_dots = 600;
 QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const QFont& font,
                          int most_labels = 6, double mark_size = 1.0);
 
+// A style sheet for widgets of `type` (a class name): a 2 px border in the
+// theme's text colour while the widget has the keyboard focus, a transparent
+// one of the same width otherwise, so nothing moves as the focus comes.
+QString focus_mark_sheet(const QString& type);
+
 // The chart of one trend in the window: its data table's rows as points a
 // keyboard walks (Left, Right, Home, End) and a mouse hovers, each told in
 // words on `point_told`; its accessible description is the sentences it was
