@@ -475,9 +475,15 @@ void print_switches(const char* name, const Switches& s) {
 void fill_board(const QString& path) {
     const GameDatabase database(path);
     for (int i = 0; i < 15; ++i) {
-        database.add_result({QStringLiteral("Player %1").arg(i), 9, 40 * i, 1 + i % 4,
-                             QStringLiteral("advance"), QStringLiteral("09:05"),
-                             QStringLiteral("05 Mar 2026"), QStringLiteral("FINISHED"), {}});
+        database.add_result({QStringLiteral("Player %1").arg(i),
+                             9,
+                             40 * i,
+                             1 + i % 4,
+                             QStringLiteral("advance"),
+                             QStringLiteral("09:05"),
+                             QStringLiteral("05 Mar 2026"),
+                             QStringLiteral("FINISHED"),
+                             {}});
     }
     for (const char* name : {"Aisyah", "Arjun", "Mei Ling", "Wei Jie"}) {
         database.add_player(QString::fromLatin1(name), 9, QStringLiteral("Darjah 3"));
