@@ -223,10 +223,9 @@ void OrbelleApp::show_profile_selection() {
                             Place::across, 0, 2);
         choose->setObjectName(QStringLiteral("profile"));
         choose->setAccessibleName(profile.name + QStringLiteral(", ") + profile.grade);
-        on_click(choose,
-                 [this, profile] {
-                     login_player(profile.name, profile.age, profile.grade, profile.stored_name);
-                 });
+        on_click(choose, [this, profile] {
+            login_player(profile.name, profile.age, profile.grade, profile.stored_name);
+        });
     }
     if (profiles.isEmpty()) {
         auto* none = list_column.add(
