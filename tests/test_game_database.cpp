@@ -502,7 +502,8 @@ private slots:
         int moments = 0;
         for (int kill_at = 1;; ++kill_at) {
             QVERIFY2(kill_at < 500, "the store never finished");
-            for (const char* end : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(end));
+            for (const char* end : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(path + QLatin1String(end));
             const QString journal = journal_beside(path);
             QFile::remove(journal);
             const GameDatabase database(path);
@@ -582,14 +583,22 @@ private slots:
     void an_unusable_journal_never_stops_storing_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("words");
-        QTest::newRow("garbage bytes") << "garbage" << "damaged or is no database";
-        QTest::newRow("cut short") << "truncated" << "damaged";
-        QTest::newRow("a folder") << "folder" << "it is a folder";
-        QTest::newRow("another version") << "version" << "another version of the game";
-        QTest::newRow("another program's") << "foreign" << "tables of another program";
-        QTest::newRow("changed entry") << "changed" << "does not match its checksum";
-        QTest::newRow("blank entry") << "blank" << "values the game never writes";
-        QTest::newRow("a page nothing owns") << "stray page" << "the engine's check found";
+        QTest::newRow("garbage bytes") << "garbage"
+                                       << "damaged or is no database";
+        QTest::newRow("cut short") << "truncated"
+                                   << "damaged";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder";
+        QTest::newRow("another version") << "version"
+                                         << "another version of the game";
+        QTest::newRow("another program's") << "foreign"
+                                           << "tables of another program";
+        QTest::newRow("changed entry") << "changed"
+                                       << "does not match its checksum";
+        QTest::newRow("blank entry") << "blank"
+                                     << "values the game never writes";
+        QTest::newRow("a page nothing owns") << "stray page"
+                                             << "the engine's check found";
     }
     void an_unusable_journal_never_stops_storing() {
         QFETCH(QString, damage);
@@ -676,7 +685,8 @@ private slots:
         database.init_database();
         const QString journal = journal_beside(path);
         {
-            SQLite::Database db(journal.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            SQLite::Database db(journal.toStdString(),
+                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             db.exec(
                 "CREATE TABLE kept (id INTEGER PRIMARY KEY, name, age, score, level, difficulty, "
                 "time_stamp, date_stamp, status, refused)");
@@ -755,9 +765,10 @@ private slots:
         database.init_database();
         {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-            db.exec("INSERT INTO players (name, age, grade) VALUES (CAST(x'44c328ff' AS TEXT), 9, "
-                    "'Darjah 3'), (CAST(x'44c328fe' AS TEXT), 9, 'Darjah 3'), (x'426c6f62', 9, "
-                    "'Darjah 3')");
+            db.exec(
+                "INSERT INTO players (name, age, grade) VALUES (CAST(x'44c328ff' AS TEXT), 9, "
+                "'Darjah 3'), (CAST(x'44c328fe' AS TEXT), 9, 'Darjah 3'), (x'426c6f62', 9, "
+                "'Darjah 3')");
         }
         const QString journal = journal_beside(path);
         UnsavedResults unsaved(journal);
@@ -870,8 +881,10 @@ private slots:
         writer->exec("PRAGMA journal_mode = WAL");
         writer->exec("PRAGMA wal_autocheckpoint = 0");
         for (int i = 0; i < 3; ++i) {
-            writer->exec(u"INSERT INTO scoreboard (name, score, status) VALUES ('P%1', %1, "
-                         "'FINISHED')"_s.arg(i).toStdString());
+            writer->exec(
+                u"INSERT INTO scoreboard (name, score, status) VALUES ('P%1', %1, "
+                "'FINISHED')"_s.arg(i)
+                    .toStdString());
         }
         if (!with_log) writer.reset();  // the last connection folds the log in
         QCOMPARE(QFileInfo::exists(file + u"-wal"_s), with_log);
@@ -880,10 +893,9 @@ private slots:
             QStringList files;
             for (const QFileInfo& info : QDir(place.path()).entryInfoList(QDir::Files)) {
                 files << info.fileName() + u' ' +
-                             QString::fromLatin1(
-                                 QCryptographicHash::hash(bytes_of(info.filePath()),
-                                                          QCryptographicHash::Sha1)
-                                     .toHex());
+                             QString::fromLatin1(QCryptographicHash::hash(bytes_of(info.filePath()),
+                                                                          QCryptographicHash::Sha1)
+                                                     .toHex());
             }
             return files;
         };

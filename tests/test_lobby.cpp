@@ -153,8 +153,15 @@ private slots:
         const GameDatabase db(game.database_path());
         for (int score = 1; score <= 12; ++score)
             db.add_result(a_result(u"P%1"_s.arg(score), score * 10));
-        db.add_result(
-            {u"Mid"_s, 9, 25, 3, u"intermediate"_s, u"08:00"_s, u"01 Mar 2026"_s, u"FINISHED"_s, {}});
+        db.add_result({u"Mid"_s,
+                       9,
+                       25,
+                       3,
+                       u"intermediate"_s,
+                       u"08:00"_s,
+                       u"01 Mar 2026"_s,
+                       u"FINISHED"_s,
+                       {}});
         db.add_result(a_result(u"ABCDEFGHIJKLMNOPQRSTU"_s, 900));
         execute(game.database_path(),
                 "INSERT INTO scoreboard (name, age, score, time_stamp, date_stamp, status) "

@@ -263,7 +263,8 @@ private slots:
         const GameDatabase db(game.database_path());
         db.add_result(
             {u"Best"_s, 9, 90, 1, u"beginner"_s, u"09:05"_s, u"05 Mar 2026"_s, u"FINISHED"_s, {}});
-        db.add_result({name, 9, 50, 1, u"beginner"_s, u"09:05"_s, u"05 Mar 2026"_s, u"FINISHED"_s, {}});
+        db.add_result(
+            {name, 9, 50, 1, u"beginner"_s, u"09:05"_s, u"05 Mar 2026"_s, u"FINISHED"_s, {}});
         db.add_player(name, 9, u"Darjah 3"_s);
         game.app->show_profile_selection();
         // Wide enough for the leaderboard's name column to show the name whole

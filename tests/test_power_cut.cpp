@@ -193,8 +193,8 @@ private slots:
             QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == power_cut::cut_status);
             const bool ended = told.contains(u"end"_s);
 
-            const QString where = u"power cut at sync %1%2"_s.arg(at).arg(
-                ended ? u" (after the step)"_s : QString());
+            const QString where =
+                u"power cut at sync %1%2"_s.arg(at).arg(ended ? u" (after the step)"_s : QString());
             QCOMPARE(integrity(scene.data), u"ok"_s);
             if (QFileInfo::exists(scene.journal)) QCOMPARE(integrity(scene.journal), u"ok"_s);
             QStringList everywhere = names_stored(scene.data);

@@ -40,7 +40,8 @@ private:
     struct Run {
         explicit Run(unsigned seed) : game(seed), chance(seed) {
             app = game.app.get();
-            app->user_data = PlayerRecord{QStringLiteral("Rafi"), 8, QStringLiteral("Darjah 2"), {}};
+            app->user_data =
+                PlayerRecord{QStringLiteral("Rafi"), 8, QStringLiteral("Darjah 2"), {}};
             // Tag every callback the game schedules: one scheduled while a
             // question can still be answered is a countdown tick of that
             // question.

@@ -128,9 +128,15 @@ private slots:
         const QString name = u"Wm"_s.repeated(150);
         const GameDatabase db(game.database_path());
         for (int i = 0; i < 15; ++i) {
-            db.add_result({i == 0 ? name : u"Maximiliana-Wilhelmina %1"_s.arg(i), 9, 500 - i,
-                           1 + i % 4, u"intermediate"_s, u"14:32"_s, u"04 Mar 2026"_s,
-                           u"SURRENDER"_s, {}});
+            db.add_result({i == 0 ? name : u"Maximiliana-Wilhelmina %1"_s.arg(i),
+                           9,
+                           500 - i,
+                           1 + i % 4,
+                           u"intermediate"_s,
+                           u"14:32"_s,
+                           u"04 Mar 2026"_s,
+                           u"SURRENDER"_s,
+                           {}});
         }
         db.add_player(name, 9, u"Darjah 3"_s);
         game.app->show_profile_selection();

@@ -193,8 +193,15 @@ private slots:
         GameOnFakes game;
         const GameDatabase db(game.database_path());
         for (int i = 0; i < 15; ++i) {
-            db.add_result({u"Player %1"_s.arg(i), 9, 40 * i, 1 + i % 4, u"advance"_s, u"09:05"_s,
-                           u"05 Mar 2026"_s, u"FINISHED"_s, {}});
+            db.add_result({u"Player %1"_s.arg(i),
+                           9,
+                           40 * i,
+                           1 + i % 4,
+                           u"advance"_s,
+                           u"09:05"_s,
+                           u"05 Mar 2026"_s,
+                           u"FINISHED"_s,
+                           {}});
         }
         game.app->show_profile_selection();
         auto* rows = game.window.findChild<QScrollArea*>(u"leaderboard_rows"_s);

@@ -4,9 +4,9 @@
 
 #include "app/theme.h"
 #include "fakes.h"
-#include "text/outside_text.h"
 #include "store/kept_journal.h"
 #include "support/full_disk.h"
+#include "text/outside_text.h"
 
 #include <QApplication>
 #include <QDir>

@@ -46,8 +46,7 @@ const LateColumn late_columns[] = {
 // EXTRA also syncs the folder once the rollback journal is deleted, without
 // which the journal could come back after the cut and undo the commit.
 SQLite::Database connect(const QString& file) {
-    SQLite::Database db(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                        busy_timeout_ms);
+    SQLite::Database db(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busy_timeout_ms);
     db.exec("PRAGMA synchronous = EXTRA");
     return db;
 }
@@ -317,20 +316,22 @@ std::optional<QString> attach_journal(SQLite::Database& db, const QString& journ
         attach.bind(1, utf8(journal));
         attach.exec();
     } catch (const SQLite::Exception& error) {
-        return QString::fromStdString(JournalUnusable(journal,
-                               QStringLiteral("it cannot be opened as a database (the engine "
-                                              "said: %1)")
-                                   .arg(QString::fromUtf8(error.what())),
-                               error.getExtendedErrorCode())
-            .what());
+        return QString::fromStdString(
+            JournalUnusable(journal,
+                            QStringLiteral("it cannot be opened as a database (the engine "
+                                           "said: %1)")
+                                .arg(QString::fromUtf8(error.what())),
+                            error.getExtendedErrorCode())
+                .what());
     }
     if (journal_mode(db, "kept") == QLatin1String("wal")) {
         db.exec("DETACH DATABASE kept");
-        return QString::fromStdString(JournalUnusable(journal,
-                               QStringLiteral("another program switched it to write-ahead "
-                                              "logging, which the game does not use"),
-                               not_our_file)
-            .what());
+        return QString::fromStdString(
+            JournalUnusable(journal,
+                            QStringLiteral("another program switched it to write-ahead "
+                                           "logging, which the game does not use"),
+                            not_our_file)
+                .what());
     }
     return std::nullopt;
 }
@@ -404,8 +405,8 @@ GameDatabase::Kept GameDatabase::store_kept(const QString& journal,
                             sql::bind_record(insert, kept.record);
                             insert.exec();
                             if (row_is_there(db, kept.record)) {
-                                if (source.journal) remove_entry(db, QStringLiteral("kept"),
-                                                                 kept.journal_id);
+                                if (source.journal)
+                                    remove_entry(db, QStringLiteral("kept"), kept.journal_id);
                                 db.exec("RELEASE one_result");
                                 return true;
                             }

@@ -23,11 +23,11 @@ const char* const create_kept =
     "time_stamp, date_stamp, status, refused, checksum)";
 
 // The columns of the first version's table, and the one this version adds.
-const QStringList first_columns{
-    QStringLiteral("id"),         QStringLiteral("name"),       QStringLiteral("age"),
-    QStringLiteral("score"),      QStringLiteral("level"),      QStringLiteral("difficulty"),
-    QStringLiteral("time_stamp"), QStringLiteral("date_stamp"), QStringLiteral("status"),
-    QStringLiteral("refused")};
+const QStringList first_columns{QStringLiteral("id"),         QStringLiteral("name"),
+                                QStringLiteral("age"),        QStringLiteral("score"),
+                                QStringLiteral("level"),      QStringLiteral("difficulty"),
+                                QStringLiteral("time_stamp"), QStringLiteral("date_stamp"),
+                                QStringLiteral("status"),     QStringLiteral("refused")};
 const QString checksum_column = QStringLiteral("checksum");
 
 std::string in_schema(const QString& text, const QString& schema) {
@@ -54,11 +54,10 @@ QString quoted(const QString& text) {
     }
     // The data file's sentence for this failure, about the journal by name.
     const QString where = QFileInfo(journal).absoluteFilePath();
-    const QString sentence =
-        fault_sentence(where, error.getExtendedErrorCode(), QString::fromUtf8(error.what()),
-                       file_state(where))
-            .replace(QStringLiteral("data file \"") + where + u'"',
-                     QStringLiteral("file of kept scores \"") + where + u'"');
+    const QString sentence = fault_sentence(where, error.getExtendedErrorCode(),
+                                            QString::fromUtf8(error.what()), file_state(where))
+                                 .replace(QStringLiteral("data file \"") + where + u'"',
+                                          QStringLiteral("file of kept scores \"") + where + u'"');
     throw StoreError(sentence, error.getExtendedErrorCode());
 }
 
@@ -91,10 +90,10 @@ QByteArray checksum_of(SQLite::Statement& row) {
 // A select of entries: id, the eight values, the refusal and, `with_checksum`,
 // the checksum; `rest` is the clause after the table.
 std::string entry_select(const QString& schema, bool with_checksum, const char* rest) {
-    return QStringLiteral("SELECT id, name, age, score, level, difficulty, time_stamp, "
-                          "date_stamp, status, refused%1 FROM %2.kept %3")
-        .arg(with_checksum ? QStringLiteral(", checksum") : QString(), schema,
-             QLatin1String(rest))
+    return QStringLiteral(
+               "SELECT id, name, age, score, level, difficulty, time_stamp, "
+               "date_stamp, status, refused%1 FROM %2.kept %3")
+        .arg(with_checksum ? QStringLiteral(", checksum") : QString(), schema, QLatin1String(rest))
         .toStdString();
 }
 
@@ -102,7 +101,9 @@ std::string entry_select(const QString& schema, bool with_checksum, const char* 
 // a first-version journal has no checksum, and a damaged page reads as
 // entries without values.
 bool kinds_are_the_games(SQLite::Statement& row) {
-    auto kind = [&row](int column) { return row.getColumn(column).getType(); };
+    auto kind = [&row](int column) {
+        return row.getColumn(column).getType();
+    };
     const bool text_kinds = [&] {
         for (int column : {5, 6, 7, 8}) {
             if (kind(column) != SQLITE_TEXT) return false;
@@ -138,16 +139,16 @@ Layout checked_layout(SQLite::Database& db, const QString& schema, const QString
         QStringList problems;
         while (check.executeStep()) problems << sql::text_of(check.getColumn(0));
         if (problems != QStringList{QStringLiteral("ok")}) {
-            unusable(journal, QStringLiteral("it is damaged (the engine's check found: %1)")
-                                  .arg(problems.mid(0, 3).join(QStringLiteral("; "))),
+            unusable(journal,
+                     QStringLiteral("it is damaged (the engine's check found: %1)")
+                         .arg(problems.mid(0, 3).join(QStringLiteral("; "))),
                      SQLITE_CORRUPT);
         }
     }
     int tables = 0;
     {
-        SQLite::Statement objects(db,
-                                  in_schema(QStringLiteral("SELECT type, name FROM %1.sqlite_master"),
-                                            schema));
+        SQLite::Statement objects(
+            db, in_schema(QStringLiteral("SELECT type, name FROM %1.sqlite_master"), schema));
         while (objects.executeStep()) {
             if (sql::text_of(objects.getColumn(0)) != QLatin1String("table") ||
                 sql::text_of(objects.getColumn(1)) != QLatin1String("kept")) {
@@ -247,8 +248,9 @@ QList<KeptResult> checked_entries(SQLite::Database& db, const QString& schema,
             SQLite::Statement select(db, entry_select(schema, sums, "ORDER BY id"));
             while (select.executeStep()) {
                 if (!kinds_are_the_games(select)) {
-                    unusable(journal, QStringLiteral("it is damaged (an entry has values the "
-                                                     "game never writes)"),
+                    unusable(journal,
+                             QStringLiteral("it is damaged (an entry has values the "
+                                            "game never writes)"),
                              SQLITE_CORRUPT);
                 }
                 if (sums) {
@@ -257,8 +259,9 @@ QList<KeptResult> checked_entries(SQLite::Database& db, const QString& schema,
                     if (stored.getType() != SQLITE_BLOB || stored.getBytes() != expected.size() ||
                         std::memcmp(stored.getBlob(), expected.constData(),
                                     static_cast<std::size_t>(expected.size())) != 0) {
-                        unusable(journal, QStringLiteral("it is damaged (an entry does not match "
-                                                         "its checksum)"),
+                        unusable(journal,
+                                 QStringLiteral("it is damaged (an entry does not match "
+                                                "its checksum)"),
                                  SQLITE_CORRUPT);
                     }
                 }

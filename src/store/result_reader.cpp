@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <sqlite3.h>
 #include <sys/mman.h>
