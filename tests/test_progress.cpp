@@ -1168,7 +1168,7 @@ void TestProgress::chart_colours_stand_apart_in_grey_too() {
     for (int day = 1; day <= 3; ++day) {
         StoredResult quiz;
         quiz.name = QStringLiteral("Ali");
-        quiz.score = qint64{100 * day};
+        quiz.score = qint64{100} * day;
         quiz.level = qint64{1};
         quiz.difficulty = QStringLiteral("beginner");
         quiz.date_stamp = QStringLiteral("0%1 Mar 2025").arg(day);

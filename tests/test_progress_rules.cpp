@@ -34,7 +34,7 @@ QList<StoredResult> plays(const QStringList& plays) {
         const QStringList parts = play.split(QLatin1Char(' '));
         const int count = parts.at(0).mid(1).toInt();
         const QDate day = parts.at(0).startsWith(QLatin1Char('w'))
-                              ? week_one.addDays(7 * (count - 1))
+                              ? week_one.addDays(qint64{7} * (count - 1))
                               : QDate(2025, 3, 10).addMonths(count - 1);
         const bool gave_up = parts.at(1).startsWith(QLatin1Char('x'));
         made.append(result(QStringLiteral("Ali"), 2, QStringLiteral("beginner"),

@@ -81,7 +81,7 @@ struct Trend {
 
 // A step is a month when the child's results in the period span more than
 // this many days, else a week.
-inline constexpr qint64 monthly_beyond_days = 26 * 7;
+inline constexpr qint64 monthly_beyond_days = qint64{26} * 7;
 // The smallest change of the average, in points, that is not "steady" (or a
 // tenth of the first average when that is more).
 inline constexpr double steady_within_points = 10.0;
