@@ -7,8 +7,8 @@
 # then the virtual X server and the message bus started for the game end
 # too, and nothing stays behind. (Had the X server the same Ctrl+C, it could
 # die first and take the game down with a broken connection.) The status is
-# the game's: 0 after Ctrl+C, and make, which had the Ctrl+C too, then ends
-# as a shell expects of an interrupted command (130).
+# the game's, but 0 after the Ctrl+C it ended on; make, which had the Ctrl+C
+# too, then ends as a shell expects of an interrupted command (130).
 set -euo pipefail
 game=$1
 
@@ -51,4 +51,7 @@ while kill -0 "$session" 2>/dev/null; do
   fi
 done
 wait "$session" && status=0 || status=$?
+# The game ends a Ctrl+C with 130, as a shell expects of it; here that is the
+# quiet end asked for, and make, which had the Ctrl+C too, says the 130.
+if [ "$interrupted" = yes ] && [ "$status" -eq 130 ]; then status=0; fi
 exit "$status"
