@@ -309,33 +309,6 @@ struct TransactionLost {
     QString reason;
 };
 
-// Attaches the journal as "kept", or answers why it cannot be used.
-std::optional<QString> attach_journal(SQLite::Database& db, const QString& journal) {
-    try {
-        SQLite::Statement attach(db, "ATTACH DATABASE ? AS kept");
-        attach.bind(1, utf8(journal));
-        attach.exec();
-    } catch (const SQLite::Exception& error) {
-        return QString::fromStdString(
-            JournalUnusable(journal,
-                            QStringLiteral("it cannot be opened as a database (the engine "
-                                           "said: %1)")
-                                .arg(QString::fromUtf8(error.what())),
-                            error.getExtendedErrorCode())
-                .what());
-    }
-    if (journal_mode(db, "kept") == QLatin1String("wal")) {
-        db.exec("DETACH DATABASE kept");
-        return QString::fromStdString(
-            JournalUnusable(journal,
-                            QStringLiteral("another program switched it to write-ahead "
-                                           "logging, which the game does not use"),
-                            not_our_file)
-                .what());
-    }
-    return std::nullopt;
-}
-
 // Whether the row just inserted is in the scoreboard with the values bound:
 // a trigger may drop it without a word (RAISE(IGNORE)) or take it out again.
 bool row_is_there(SQLite::Database& db, const ScoreRecord& record) {
@@ -359,24 +332,13 @@ GameDatabase::Kept GameDatabase::store_kept(const QString& journal,
                                             QList<KeptResult>& extra) const {
     return with_connection(file, hooks, [&](SQLite::Database& db) {
         Kept outcome;
-        const QFileInfo journal_file(journal);
-        if (journal_file.exists() || journal_file.isSymLink()) {
-            if (!journal_file.isFile()) {
-                outcome.journal_problem = QString::fromStdString(
-                    JournalUnusable(journal,
-                                    journal_file.isDir()
-                                        ? QStringLiteral("it is a folder, not a file")
-                                        : QStringLiteral("it is not an ordinary file"),
-                                    SQLITE_CANTOPEN)
-                        .what());
-            } else {
-                outcome.journal_problem = attach_journal(db, journal);
-            }
+        bool drain = false;
+        if (QFileInfo::exists(journal) || QFileInfo(journal).isSymLink()) {
+            outcome.journal_problem = attach_journal(db, journal);
+            // Under write-ahead logging a transaction over two files is not
+            // one commit: the journal's entries wait for the rollback journal.
+            drain = !outcome.journal_problem && journal_mode(db, "main") != QLatin1String("wal");
         }
-        // Under write-ahead logging a transaction over two files is not one
-        // commit: the journal's entries wait for the rollback journal.
-        bool drain = journal_file.isFile() && !outcome.journal_problem &&
-                     journal_mode(db, "main") != QLatin1String("wal");
 
         SQLite::Statement insert(db,
                                  "INSERT INTO main.scoreboard (name, age, score, level, "

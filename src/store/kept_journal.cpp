@@ -279,6 +279,33 @@ QList<KeptResult> checked_entries(SQLite::Database& db, const QString& schema,
     }
 }
 
+std::optional<QString> attach_journal(SQLite::Database& db, const QString& journal) {
+    try {
+        if (const auto what = not_a_file(journal)) unusable(journal, *what, SQLITE_CANTOPEN);
+        try {
+            SQLite::Statement attach(db, "ATTACH DATABASE ? AS kept");
+            attach.bind(1, sql::utf8(journal));
+            attach.exec();
+        } catch (const SQLite::Exception& error) {
+            unusable(journal,
+                     QStringLiteral("it cannot be opened as a database (the engine said: %1)")
+                         .arg(QString::fromUtf8(error.what())),
+                     error.getExtendedErrorCode());
+        }
+        SQLite::Statement mode(db, "PRAGMA kept.journal_mode");
+        if (mode.executeStep() &&
+            sql::text_of(mode.getColumn(0)).toLower() == QLatin1String("wal")) {
+            mode.reset();
+            db.exec("DETACH DATABASE kept");
+            unusable(journal, QStringLiteral("another program switched it to write-ahead "
+                                             "logging, which the game does not use"));
+        }
+    } catch (const JournalUnusable& problem) {
+        return QString::fromStdString(problem.what());
+    }
+    return std::nullopt;
+}
+
 void mark_refused(SQLite::Database& db, const QString& schema, const KeptResult& kept) {
     SQLite::Statement mark(
         db, in_schema(QStringLiteral("UPDATE %1.kept SET refused = ? WHERE id = ?"), schema));

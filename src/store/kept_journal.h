@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace SQLite {
 class Database;
 }
@@ -61,6 +63,12 @@ QList<KeptResult> journal_entries(const QString& journal);
 // transaction must be open for writing).
 QList<KeptResult> checked_entries(SQLite::Database& db, const QString& schema,
                                   const QString& journal, bool upgrade);
+
+// Attaches the journal (which is there) to `db` as "kept", or answers why it
+// cannot be used (JournalUnusable's sentence), leaving it unattached: a
+// folder, a file the engine cannot open, one in write-ahead logging. Its
+// contents are checked by checked_entries.
+std::optional<QString> attach_journal(SQLite::Database& db, const QString& journal);
 
 // Marks the entry `kept` of the journal attached as `schema` refused for good
 // with `kept.refused`, its checksum made anew.
