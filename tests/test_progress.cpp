@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMap>
@@ -1288,6 +1290,51 @@ void TestProgress::chart_points_are_told_from_the_keyboard() {
     QTest::keyClick(chart, Qt::Key_End);
     QCOMPARE(told->text(), last);
     QCOMPARE(chart->current_step(), 1);
+
+    // A click on the legend's dot hides the finished quizzes, its entry
+    // kept but dimmed; a second click shows them again. Key 2 (the second
+    // entry: given up, finished, average) does the same.
+    QAbstractSeries* finished = nullptr;
+    for (QAbstractSeries* series : chart->chart()->series()) {
+        if (series->name() == QLatin1String("Finished quiz")) finished = series;
+    }
+    QVERIFY(finished != nullptr);
+    QLegendMarker* entry = chart->chart()->legend()->markers(finished).first();
+    const QColor dot = screen_palette().finished;
+    // Where the legend draws the dot: its pixels of that colour.
+    auto dot_at = [&] {
+        QLegend* legend = chart->chart()->legend();
+        const QRect area = chart->mapFromScene(legend->mapToScene(legend->rect())).boundingRect();
+        const QImage drawn = chart->viewport()->grab().toImage();
+        QPoint sum;
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (drawn.valid(x, y) && drawn.pixelColor(x, y) == dot) {
+                    sum += QPoint(x, y);
+                    ++found;
+                }
+            }
+        }
+        return found > 0 ? sum / found : QPoint(-1, -1);
+    };
+    const QPoint on_dot = dot_at();
+    QVERIFY(on_dot.x() >= 0);
+    QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, on_dot);
+    QTRY_VERIFY(!finished->isVisible());
+    QVERIFY(entry->isVisible());
+    QVERIFY(entry->labelBrush().color().alphaF() < 0.5);
+    QCOMPARE(told->text(), QStringLiteral("Finished quiz: hidden"));
+    QCOMPARE(dot_at(), QPoint(-1, -1));  // drawn dimmed, not in its own colour
+    QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, on_dot);
+    QTRY_VERIFY(finished->isVisible());
+    QCOMPARE(entry->labelBrush().color().alphaF(), 1.0);
+    QCOMPARE(qobject_cast<QXYSeries*>(finished)->color(), dot);
+    QCOMPARE(told->text(), QStringLiteral("Finished quiz: shown"));
+    QTest::keyClick(chart, Qt::Key_2);
+    QVERIFY(!finished->isVisible());
+    QTest::keyClick(chart, Qt::Key_2);
+    QVERIFY(finished->isVisible());
 }
 
 // The child's report and the class's say the same sentences and figures as

@@ -264,6 +264,10 @@ void TrendChart::show_trend(const Trend* trend, const QString& sentences) {
     made->addSeries(mark);
     for (QAbstractAxis* axis : made->axes()) mark->attachAxis(axis);
     made->legend()->markers(mark).first()->setVisible(false);
+    for (QLegendMarker* entry : made->legend()->markers()) {
+        if (entry->series() == mark) continue;
+        connect(entry, &QLegendMarker::clicked, this, [this, entry] { toggle(entry); });
+    }
     for (QAbstractSeries* series : made->series()) {
         auto* points = qobject_cast<QXYSeries*>(series);
         if (points == nullptr || points == mark) continue;
@@ -330,6 +334,43 @@ void TrendChart::choose_step(int index) {
     emit point_told(step_text(step));
 }
 
+QList<QLegendMarker*> TrendChart::entries() const {
+    QList<QLegendMarker*> listed;
+    for (QLegendMarker* entry : chart()->legend()->markers()) {
+        if (entry->series() != mark) listed.append(entry);
+    }
+    return listed;
+}
+
+void TrendChart::toggle_series(int index) {
+    const QList<QLegendMarker*> listed = entries();
+    if (index >= 0 && index < listed.size()) toggle(listed.at(index));
+}
+
+void TrendChart::toggle(QLegendMarker* entry) {
+    QAbstractSeries* series = entry->series();
+    series->setVisible(!series->isVisible());
+    // A hidden series hides its entry too: keep it, dimmed, to click again.
+    entry->setVisible(true);
+    const double alpha = series->isVisible() ? 1.0 : 0.35;
+    auto dim = [alpha](QColor colour) {
+        colour.setAlphaF(alpha);
+        return colour;
+    };
+    QBrush label = entry->labelBrush();
+    label.setColor(dim(label.color()));
+    entry->setLabelBrush(label);
+    // The entry draws its mark in its series' colours, unseen while hidden.
+    if (auto* points = qobject_cast<QXYSeries*>(series)) {
+        points->setColor(dim(points->color()));
+        if (auto* dots = qobject_cast<QScatterSeries*>(points)) {
+            dots->setBorderColor(dim(dots->borderColor()));
+        }
+    }
+    emit point_told(series->isVisible() ? QStringLiteral("%1: shown").arg(series->name())
+                                        : QStringLiteral("%1: hidden").arg(series->name()));
+}
+
 void TrendChart::focusInEvent(QFocusEvent* event) {
     QChartView::focusInEvent(event);
     if (step < 0 && !shown.steps.isEmpty()) choose_step(static_cast<int>(shown.steps.size()) - 1);
@@ -348,6 +389,11 @@ void TrendChart::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_End:
             choose_step(static_cast<int>(shown.steps.size()) - 1);
+            break;
+        case Qt::Key_1:
+        case Qt::Key_2:
+        case Qt::Key_3:
+            toggle_series(event->key() - Qt::Key_1);
             break;
         default:
             QChartView::keyPressEvent(event);

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QChart;
+class QLegendMarker;
 class QScatterSeries;
 
 // The colours of a trend's chart over its background: the average of each
@@ -51,7 +52,9 @@ QString focus_mark_sheet(const QString& type);
 // The chart of one trend in the window: its data table's rows as points a
 // keyboard walks (Left, Right, Home, End) and a mouse hovers, each told in
 // words on `point_told`; its accessible description is the sentences it was
-// given.
+// given. A click on a legend entry, or its number key (1, 2, 3 in the
+// legend's order), hides that series or shows it again: the entry stays,
+// dimmed while its series is hidden, and `point_told` says which.
 class TrendChart : public QChartView {
     Q_OBJECT
 public:
@@ -63,6 +66,8 @@ public:
     int current_step() const { return step; }
     // The words for a step of the trend shown, as the data table says them.
     QString step_text(int index) const;
+    // Hides the series at `index` in the legend's order, or shows it again.
+    void toggle_series(int index);
 
 signals:
     void point_told(const QString& words);
@@ -73,6 +78,9 @@ protected:
 
 private:
     void choose_step(int index);
+    void toggle(QLegendMarker* marker);
+    // The legend's entries, in its order, without the keyboard's ring.
+    QList<QLegendMarker*> entries() const;
 
     Trend shown;
     bool has_trend = false;
