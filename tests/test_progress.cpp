@@ -35,6 +35,7 @@
 #include <QScatterSeries>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -716,8 +717,10 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
 
     // A focus mark: a 2 px border in the theme's text colour on the focused
     // control (a table, the chart, the sentences, a button, a drop-down, a
-    // date), none on the others.
+    // date, a tab bar's current tab), none on the others.
     const QList<QWidget*> marked{
+        tabs->tabBar(),
+        window->findChild<QTabWidget*>(QStringLiteral("child_tables"))->tabBar(),
         window->findChild<QTableView*>(QStringLiteral("children")),
         window->findChild<QTableView*>(QStringLiteral("files")),
         window->findChild<TrendChart*>(QStringLiteral("chart")),
@@ -734,9 +737,28 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
         QTest::qWait(20);
         const QImage grabbed = window->grab().toImage();
         for (const QWidget* each : marked) {
-            const QPoint edge = each->mapTo(window.get(), QPoint(1, each->height() / 2));
+            // A tab bar's mark is on its current tab.
+            const auto* bar = qobject_cast<const QTabBar*>(each);
+            const QRect box = bar != nullptr ? bar->tabRect(bar->currentIndex()) : each->rect();
+            const QPoint edge =
+                each->mapTo(window.get(), box.topLeft() + QPoint(1, box.height() / 2));
             QCOMPARE(grabbed.pixelColor(edge) == QColor(theme::text), each == control);
         }
+    }
+
+    // Inside its mark, the focused tab looks as it does unfocused: the
+    // style's own faint frame is not drawn as well. (That frame is drawn
+    // only once Tab has moved the focus, as it has here.)
+    QVERIFY(window->testAttribute(Qt::WA_KeyboardFocusChange));
+    for (QWidget* bar : marked.first(2)) {
+        const auto* tab_bar = qobject_cast<QTabBar*>(bar);
+        const QRect inside = tab_bar->tabRect(tab_bar->currentIndex()).adjusted(2, 2, -2, -2);
+        search->setFocus();
+        QTRY_VERIFY(search->hasFocus());
+        const QImage unfocused = bar->grab(inside).toImage();
+        bar->setFocus();
+        QTRY_VERIFY(bar->hasFocus());
+        QCOMPARE(bar->grab(inside).toImage(), unfocused);
     }
 
     QStringList unnamed;

@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "progress/csv_export.h"
 #include "progress/data_files.h"
+#include "progress/focus_mark.h"
 #include "progress/table_model.h"
 #include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
@@ -367,6 +368,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     QPalette tab_palette = tabs->palette();
     tab_palette.setColor(QPalette::Button, QColor(theme::inner_frame));
     tabs->setPalette(tab_palette);
+    mark_tab_focus(tabs);
 
     auto* child_page = new QWidget(tabs);
     auto* child_layout = new QVBoxLayout(child_page);
@@ -421,6 +423,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     lower->setObjectName(QStringLiteral("child_tables"));
     lower->setAccessibleName(QStringLiteral("Figures or chart data"));
     lower->setPalette(tab_palette);
+    mark_tab_focus(lower);
     auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), lower);
     figures_view->setObjectName(QStringLiteral("figures"));
     figures_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
