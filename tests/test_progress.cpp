@@ -1537,6 +1537,46 @@ void TestProgress::screenshots() {
                      QString());
         }
     }
+
+    // A class of 35 over three PCs, its report over several pages: long and
+    // odd names, grades 1 to 6, some children struggling, give-ups, one
+    // registered child who never played.
+    QList<Row> pcs[3];
+    for (int k = 0; k < 35; ++k) {
+        QString name = QStringLiteral("Child %1").arg(k + 1, 2, 10, QLatin1Char('0'));
+        if (k == 3) name = QStringLiteral("Nur Aisyah binti Mohamad Firdaus Abdullah Rahman");
+        if (k == 7) name = QStringLiteral("W") + QString(150, QLatin1Char('m'));
+        if (k == 11) name = QStringLiteral("<b>Tag</b> & \"Quote\"");
+        if (k == 15) name = QStringLiteral("Dara 🦊");
+        if (k == 20) name = QStringLiteral("Lim 林美玲");
+        const int levels = 1 + k % 4;
+        for (int day = 0; day < 24; ++day) {
+            const int level = 1 + day % levels;
+            const bool struggling = k % 9 == 4;
+            const int score = (struggling ? 150 : 300) + day * 6 + (k * 31 + day * 17) % 80;
+            const bool gave_up = (day + k) % (struggling ? 3 : 11) == 0;
+            Row row = played(name, score, level, keys.at((k + level) % 3),
+                             QStringLiteral("%1 %2 2025")
+                                 .arg(1 + (day * 5 + k) % 28, 2, 10, QLatin1Char('0'))
+                                 .arg(months.at(day / 6)),
+                             gave_up ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED"));
+            row.age = 7 + k % 6;
+            pcs[k % 3] << row;
+        }
+    }
+    QStringList thirty_five;
+    for (int pc = 0; pc < 3; ++pc) {
+        thirty_five << game_file(at(QStringLiteral("class35_pc%1.db").arg(pc + 1)), pcs[pc]);
+    }
+    Db first_pc = open_db(thirty_five.first());
+    exec(first_pc.get(),
+         "INSERT INTO players (name, age, grade) VALUES ('Zed never played', 8, NULL)");
+    first_pc.reset();
+    auto window = window_on(thirty_five);
+    QCOMPARE(window->save_class_report(folder + QStringLiteral("/report_class_35.pdf")), QString());
+    window->choose_child(QStringLiteral("W") + QString(150, QLatin1Char('m')));
+    QCOMPARE(window->save_child_report(folder + QStringLiteral("/report_child_long_name.pdf")),
+             QString());
 }
 
 QTEST_MAIN(TestProgress)

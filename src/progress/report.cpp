@@ -7,11 +7,14 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QScatterSeries>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,13 +35,53 @@ QString figure(const std::optional<double>& value) {
     return value ? whole_text(*value) : QStringLiteral("-");
 }
 
-// A page being filled from the top down.
+// Whether `text` holds a character that only the colour emoji font draws: a
+// PDF keeps that font without outlines, and a viewer shows nothing there.
+bool has_emoji(const QString& text) {
+    const QList<uint> code_points = text.toUcs4();
+    return std::any_of(code_points.begin(), code_points.end(),
+                       [](uint c) { return c >= 0x1F000 && c < 0x20000; });
+}
+
+// A line of outside text (a name) as drawText draws it; one with an emoji in
+// it as a picture of 300 dots per inch, so the emoji shows on paper too.
+void draw_name(QPainter& painter, const QRectF& box, int flags, const QString& text) {
+    if (!has_emoji(text)) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    constexpr double scale = 300.0 / 72;  // a unit of the page is a point
+    QImage picture((box.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter on(&picture);
+    on.setRenderHint(QPainter::TextAntialiasing);
+    on.scale(scale, scale);
+    on.setFont(painter.font());
+    on.setPen(painter.pen());
+    on.drawText(QRectF(QPointF(0, 0), box.size()), flags, text);
+    on.end();
+    painter.drawImage(box, picture);
+}
+
+// An entry of the key under a report's charts: a series' name and mark.
+struct KeyEntry {
+    enum class Mark { square, dot, line };
+    QString name;
+    Mark mark = Mark::dot;
+    QColor colour;
+    bool operator==(const KeyEntry&) const = default;
+};
+
+// A page being filled from the top down. A report of more than one page says
+// on each, under its margin, whose report it is and which page of how many.
 class Sheet {
 public:
     Sheet(QPagedPaintDevice& on, QPainter& with) : device(on), painter(with) { start(); }
     double y = margin;
     double bottom = 0;
     int pages = 1;
+    int total = 1;  // known once the table has planned its pages
+    QString title;
 
     void start() {
         // Whatever the device's resolution, one unit is a point of the page.
@@ -49,17 +92,21 @@ public:
         y = margin;
     }
     void next_page() {
+        footer();
         device.newPage();
         ++pages;
         start();
     }
+    // The last page's footer, when there is more than one page.
+    void finish() { footer(); }
 
     // One line, shortened with "…" to the width; answers its height.
     void line(const QString& text, const QFont& font, double left = margin, double width = body) {
         painter.setFont(font);
         const QFontMetricsF metrics(font);
-        painter.drawText(QRectF(left, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(text, Qt::ElideRight, width));
+        draw_name(painter, QRectF(left, y, width, metrics.height()),
+                  Qt::AlignLeft | Qt::AlignVCenter,
+                  metrics.elidedText(text, Qt::ElideRight, width));
         y += metrics.height();
     }
     // Text wrapped to the width.
@@ -70,43 +117,88 @@ public:
                          text, &used);
         y += used.height();
     }
-    // A table with a header row; `widths` are shares of the body. Rows that
-    // do not fit go on a new page, under the header again.
+    // A table with a header row, its captions wrapped to their columns;
+    // `widths` are shares of the body. A row is never split: the rows that
+    // do not fit go on the next page, under the header again.
     void table(const QStringList& headers, const QList<QStringList>& rows,
                const QList<double>& widths, const QList<bool>& marked = {}) {
         const QFont head = font_of(8, true);
         const QFont cell = font_of(8);
         const double row_height = QFontMetricsF(cell).height() + 4;
-        auto draw_row = [&](const QStringList& cells, const QFont& font, bool strong) {
-            double x = margin;
-            painter.setFont(strong ? font_of(8, true) : font);
-            for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
-                const double width = widths.at(i) * body;
-                const QFontMetricsF metrics(painter.font());
-                painter.drawText(QRectF(x + 2, y, width - 4, row_height),
-                                 Qt::AlignLeft | Qt::AlignVCenter,
-                                 metrics.elidedText(cells.at(i), Qt::ElideRight, width - 4));
-                x += width;
-            }
-            y += row_height;
+        double head_height = row_height;
+        for (qsizetype i = 0; i < headers.size() && i < widths.size(); ++i) {
+            const QRectF needs = QFontMetricsF(head).boundingRect(
+                QRectF(0, 0, widths.at(i) * body - 4, 1000), Qt::TextWordWrap, headers.at(i));
+            head_height = std::max(head_height, needs.height() + 4);
+        }
+        auto rule = [&] {
             painter.setPen(QPen(QColor(QStringLiteral("#9E9E9E")), 0.5));
             painter.drawLine(QPointF(margin, y), QPointF(margin + body, y));
             painter.setPen(Qt::black);
         };
-        draw_row(headers, head, true);
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            if (y + row_height > bottom) {
-                next_page();
-                draw_row(headers, head, true);
+        auto draw_head = [&] {
+            double x = margin;
+            painter.setFont(head);
+            for (qsizetype i = 0; i < headers.size() && i < widths.size(); ++i) {
+                const double width = widths.at(i) * body;
+                painter.drawText(QRectF(x + 2, y, width - 4, head_height - 2),
+                                 Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, headers.at(i));
+                x += width;
             }
-            draw_row(rows.at(r), cell, r < marked.size() && marked.at(r));
+            y += head_height;
+            rule();
+        };
+        auto draw_row = [&](const QStringList& cells, bool strong) {
+            double x = margin;
+            painter.setFont(strong ? head : cell);
+            const QFontMetricsF metrics(painter.font());
+            for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
+                const double width = widths.at(i) * body;
+                draw_name(painter, QRectF(x + 2, y, width - 4, row_height),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(cells.at(i), Qt::ElideRight, width - 4));
+                x += width;
+            }
+            y += row_height;
+            rule();
+        };
+        // How many rows a page holds under the header from `top` (one at
+        // least), and so how many pages the table takes.
+        auto holds = [&](double top) {
+            return std::max(1, static_cast<int>((bottom - top - head_height) / row_height));
+        };
+        if (y + head_height + row_height > bottom) next_page();
+        const qsizetype first = std::min<qsizetype>(rows.size(), holds(y));
+        total = pages + static_cast<int>((rows.size() - first + holds(margin) - 1) / holds(margin));
+        qsizetype r = 0;
+        for (qsizetype on_page = first; r < rows.size(); on_page = holds(margin)) {
+            if (r > 0) next_page();
+            draw_head();
+            for (const qsizetype end = std::min(rows.size(), r + on_page); r < end; ++r) {
+                draw_row(rows.at(r), r < marked.size() && marked.at(r));
+            }
         }
+        if (rows.isEmpty()) draw_head();
     }
     // A trend's chart in a box of the page.
     void chart(const Trend& trend, const QRectF& box) {
         QGraphicsScene scene;
         QChart* made = make_trend_chart(trend, print_palette(), font_of(7),
                                         box.width() > body / 2 ? 6 : 3, 0.6);
+        // One key under all the charts says what their marks are.
+        made->legend()->setVisible(false);
+        for (QAbstractSeries* series : made->series()) {
+            KeyEntry entry{series->name(), KeyEntry::Mark::line, {}};
+            if (const auto* dots = qobject_cast<QScatterSeries*>(series)) {
+                entry.mark = dots->markerShape() == QScatterSeries::MarkerShapeRectangle
+                                 ? KeyEntry::Mark::square
+                                 : KeyEntry::Mark::dot;
+                entry.colour = dots->color();
+            } else if (const auto* line = qobject_cast<QXYSeries*>(series)) {
+                entry.colour = line->pen().color();
+            }
+            if (!key.contains(entry)) key.append(entry);
+        }
         made->setTitle(trend.caption);
         made->setTitleFont(font_of(9, true));
         made->setTitleBrush(Qt::black);
@@ -124,13 +216,60 @@ public:
         painter.setPen(Qt::black);
     }
 
+    // The key of the charts drawn so far, on one line.
+    void chart_key() {
+        const QFont font = font_of(9);
+        const QFontMetricsF metrics(font);
+        const double middle = y + metrics.height() / 2;
+        double x = margin;
+        painter.setFont(font);
+        for (const KeyEntry& entry : key) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(entry.colour);
+            switch (entry.mark) {
+                case KeyEntry::Mark::square:
+                    painter.drawRect(QRectF(x + 2, middle - 3.5, 7, 7));
+                    break;
+                case KeyEntry::Mark::dot:
+                    painter.drawEllipse(QPointF(x + 5.5, middle), 3, 3);
+                    break;
+                case KeyEntry::Mark::line:
+                    painter.setPen(QPen(entry.colour, 2));
+                    painter.drawLine(QPointF(x, middle), QPointF(x + 14, middle));
+                    break;
+            }
+            painter.setPen(Qt::black);
+            painter.setBrush(Qt::NoBrush);
+            const double width = metrics.horizontalAdvance(entry.name);
+            painter.drawText(QRectF(x + 18, y, width + 1, metrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, entry.name);
+            x += 18 + width + 16;
+        }
+        if (!key.isEmpty()) y += metrics.height() + 4;
+    }
+
 private:
+    void footer() {
+        if (total < 2) return;
+        const QFont font = font_of(8);
+        painter.setFont(font);
+        const double height = QFontMetricsF(font).height();
+        draw_name(painter, QRectF(margin, bottom + 12, body, height),
+                  Qt::AlignRight | Qt::AlignVCenter,
+                  QStringLiteral("%1, page %2 of %3")
+                      .arg(QFontMetricsF(font).elidedText(title, Qt::ElideRight, body / 2))
+                      .arg(pages)
+                      .arg(total));
+    }
+
     QPagedPaintDevice& device;
     QPainter& painter;
+    QList<KeyEntry> key;
 };
 
 void header(Sheet& sheet, const QString& title, const QStringList& lines,
             const QStringList& left_out) {
+    sheet.title = title;
     sheet.line(title, font_of(18, true));
     sheet.y += 4;
     for (const QString& text : lines) sheet.line(text, font_of(10));
@@ -205,6 +344,7 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
             sheet.y += chart_height + gap;
         }
     }
+    sheet.chart_key();
     if (charted.size() > most_charts) {
         sheet.line(QStringLiteral("%1 more levels are in the table below, without a chart.")
                        .arg(charted.size() - most_charts),
@@ -222,6 +362,7 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
                  QStringLiteral("First average"), QStringLiteral("Latest average"),
                  QStringLiteral("Last five finished")},
                 rows, {0.28, 0.12, 0.12, 0.16, 0.16, 0.16});
+    sheet.finish();
     return sheet.pages;
 }
 
@@ -254,7 +395,8 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
     sheet.table({QStringLiteral("Name"), QStringLiteral("Grade"), QStringLiteral("Level"),
                  QStringLiteral("Quizzes"), QStringLiteral("Given up"),
                  QStringLiteral("Recent average"), QStringLiteral("Class median")},
-                rows, {0.22, 0.11, 0.2, 0.09, 0.09, 0.14, 0.15}, marked);
+                rows, {0.28, 0.10, 0.25, 0.085, 0.085, 0.10, 0.10}, marked);
+    sheet.finish();
     return sheet.pages;
 }
 
