@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
@@ -201,6 +202,7 @@ private slots:
     void a_folder_of_pcs_files_with_a_copy();
     void a_long_name_leaves_the_window_as_it_is();
     void every_command_shows_its_shortcut();
+    void column_captions_fit_at_1024x768();
     void the_keyboard_goes_as_the_screen_reads();
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
@@ -629,6 +631,35 @@ void TestProgress::every_command_shows_its_shortcut() {
     QVERIFY(!buttons.isEmpty());
     for (const QToolButton* button : buttons) {
         QCOMPARE(button->accessibleName(), QStringLiteral("Clear the search"));
+    }
+}
+
+// At 1024 x 768 every column caption of the figures and of the class is
+// whole (a long one on two lines), and the class's table needs no sideways
+// scrolling, which would hide its last columns.
+void TestProgress::column_captions_fit_at_1024x768() {
+    QList<Row> rows;
+    for (const QString& key :
+         {QStringLiteral("beginner"), QStringLiteral("intermediate"), QStringLiteral("advance")}) {
+        rows << played(QStringLiteral("Chen Wei"), 120, 2, key, QStringLiteral("03 Mar 2025"))
+             << played(QStringLiteral("Ali"), 300, 2, key, QStringLiteral("04 Mar 2025"),
+                       QStringLiteral("SURRENDER"));
+    }
+    auto window = window_on({game_file(at(QStringLiteral("pc.db")), rows)});
+    window->resize(1024, 768);
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabs"));
+    for (const int page : {0, 1}) {
+        tabs->setCurrentIndex(page);
+        QTest::qWait(50);
+        auto* view = window->findChild<QTableView*>(page == 0 ? QStringLiteral("figures")
+                                                              : QStringLiteral("class"));
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        const QHeaderView* header = view->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(view->model()->headerData(column, Qt::Horizontal).toString()));
+        }
     }
 }
 

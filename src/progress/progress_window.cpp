@@ -68,8 +68,44 @@ QString difficulty_caption(const QString& stored) {
     return colour.isEmpty() ? stored : capitalised(stored);
 }
 
+// A table's column header whose caption may take two lines: a column is as
+// wide as the wider of the caption's two halves (split at a space), not as
+// the whole caption on one line, so a long caption neither widens the table
+// past its place nor is cut.
+class WrappedHeader : public QHeaderView {
+public:
+    explicit WrappedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logical_index) const override {
+        QSize size = QHeaderView::sectionSizeFromContents(logical_index);
+        if (model() == nullptr) return size;
+        const QString caption =
+            model()->headerData(logical_index, orientation(), Qt::DisplayRole).toString();
+        const QFontMetrics metrics(font());
+        const int whole = metrics.horizontalAdvance(caption);
+        int narrowest = whole;
+        for (qsizetype at = caption.indexOf(QLatin1Char(' ')); at > 0;
+             at = caption.indexOf(QLatin1Char(' '), at + 1)) {
+            narrowest =
+                std::min(narrowest, std::max(metrics.horizontalAdvance(caption.left(at)),
+                                             metrics.horizontalAdvance(caption.mid(at + 1))));
+        }
+        if (narrowest < whole) {
+            // A pixel or two to spare: the wrapping must not find the half
+            // a hair too wide and take a third line.
+            size.rwidth() -= whole - narrowest - 2;
+            size.rheight() += metrics.lineSpacing();
+        }
+        return size;
+    }
+};
+
 QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name, QWidget* parent) {
     auto* view = new QTableView(parent);
+    view->setHorizontalHeader(new WrappedHeader(view));
     view->setModel(model);
     view->setAccessibleName(accessible_name);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -427,6 +463,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), lower);
     figures_view->setObjectName(QStringLiteral("figures"));
     figures_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Its long caption on two lines, whole.
+    figures_view->horizontalHeader()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     steps_model = new TableModel({QStringLiteral("Week or month"), QStringLiteral("Finished"),
                                   QStringLiteral("Average"), QStringLiteral("Given up")},
                                  this);
