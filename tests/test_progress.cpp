@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -32,6 +33,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPdfWriter>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -218,6 +220,7 @@ private slots:
     void chart_dates_are_never_repeated_nor_points_cut();
     void chart_points_are_told_from_the_keyboard();
     void reports_say_the_answers_and_name_what_is_left_out();
+    void a_long_class_report_takes_pages_and_keeps_every_name();
     void screenshots();
 
 private:
@@ -1492,6 +1495,48 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     }
     exec(game.get(), "ROLLBACK");
     game.reset();
+}
+
+// A class of 40 children, three levels each, goes on to further pages; a
+// name with an emoji is drawn as a picture, since a PDF keeps the colour
+// emoji font without outlines and would show nothing there.
+void TestProgress::a_long_class_report_takes_pages_and_keeps_every_name() {
+    auto draw = [](const QString& last_name, int& pages) {
+        QList<StoredResult> played_here;
+        for (int k = 0; k < 40; ++k) {
+            for (int level = 1; level <= 3; ++level) {
+                StoredResult quiz;
+                quiz.name = k == 39 ? last_name : QStringLiteral("Child %1").arg(k);
+                quiz.score = qint64{300};
+                quiz.level = qint64{level};
+                quiz.difficulty = QStringLiteral("beginner");
+                quiz.date_stamp = QStringLiteral("03 Mar 2025");
+                quiz.status = QStringLiteral("FINISHED");
+                played_here << quiz;
+            }
+        }
+        ClassResults results;
+        results.add(played_here);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(300);
+            pages = draw_report(writer, class_report(results, Period{}, QDate(2025, 3, 10)));
+        }
+        return buffer.data();
+    };
+    int pages = 0;
+    const QByteArray plain = draw(QStringLiteral("Zara"), pages);
+    QCOMPARE(pages, 3);  // 120 rows
+    QCOMPARE(plain.count("/Type /Page\n") + plain.count("/Type /Page\r") +
+                 plain.count("/Type /Page/") + plain.count("/Type /Page>"),
+             3);
+    QCOMPARE(plain.count("/Subtype /Image"), 0);
+    const QByteArray fox = draw(QStringLiteral("Zara 🦊"), pages);
+    QVERIFY(fox.count("/Subtype /Image") > 0);
 }
 
 // Pictures for a person to look at, under $ZELVARO_SCREENSHOTS: one child's
