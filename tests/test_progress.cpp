@@ -1348,8 +1348,8 @@ void TestProgress::chart_points_are_told_from_the_keyboard() {
     QCOMPARE(chart->current_step(), 1);
 
     // A click on the legend's dot hides the finished quizzes, its entry
-    // kept but dimmed; a second click shows them again. Key 2 (the second
-    // entry: given up, finished, average) does the same.
+    // kept but dimmed; a second click shows them again. Key 3 (the third
+    // entry: average, given up, finished) does the same.
     QAbstractSeries* finished = nullptr;
     for (QAbstractSeries* series : chart->chart()->series()) {
         if (series->name() == QLatin1String("Finished quiz")) finished = series;
@@ -1387,9 +1387,9 @@ void TestProgress::chart_points_are_told_from_the_keyboard() {
     QCOMPARE(entry->labelBrush().color().alphaF(), 1.0);
     QCOMPARE(qobject_cast<QXYSeries*>(finished)->color(), dot);
     QCOMPARE(told->text(), QStringLiteral("Finished quiz: shown"));
-    QTest::keyClick(chart, Qt::Key_2);
+    QTest::keyClick(chart, Qt::Key_3);
     QVERIFY(!finished->isVisible());
-    QTest::keyClick(chart, Qt::Key_2);
+    QTest::keyClick(chart, Qt::Key_3);
     QVERIFY(finished->isVisible());
 }
 

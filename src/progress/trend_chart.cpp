@@ -216,7 +216,9 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     for (const TrendStep& step : trend.steps) {
         if (step.average) average_points.append(QPointF(step_middle(trend, step), *step.average));
     }
-    QList<QAbstractSeries*> all;
+    // The average first, so that each quiz's mark is drawn over its line
+    // and points, not hidden under them.
+    QList<QAbstractSeries*> all{average};
     if (!given_points.isEmpty())
         all.append(gave_up);
     else
@@ -225,7 +227,6 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
         all.append(quizzes);
     else
         delete quizzes;
-    all.append(average);
     for (QAbstractSeries* series : all) {
         chart->addSeries(series);
         series->attachAxis(time_axis);

@@ -53,8 +53,9 @@ QString focus_mark_sheet(const QString& type);
 // keyboard walks (Left, Right, Home, End) and a mouse hovers, each told in
 // words on `point_told`; its accessible description is the sentences it was
 // given. A click on a legend entry, or its number key (1, 2, 3 in the
-// legend's order), hides that series or shows it again: the entry stays,
-// dimmed while its series is hidden, and `point_told` says which.
+// legend's order: the average, then quizzes given up and finished), hides
+// that series or shows it again: the entry stays, dimmed while its series is
+// hidden, and `point_told` says which.
 class TrendChart : public QChartView {
     Q_OBJECT
 public:
