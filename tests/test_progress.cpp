@@ -1341,6 +1341,8 @@ void TestProgress::chart_points_are_told_from_the_keyboard() {
     QCOMPARE(told->text(), last);  // where the keyboard comes in
     QTest::keyClick(chart, Qt::Key_Left);
     QCOMPARE(told->text(), first);
+    // and so does a screen reader
+    QCOMPARE(QAccessible::queryAccessibleInterface(told)->text(QAccessible::Name), first);
     QTest::keyClick(chart, Qt::Key_Left);  // stays on the first
     QCOMPARE(told->text(), first);
     QTest::keyClick(chart, Qt::Key_End);
@@ -1381,6 +1383,8 @@ void TestProgress::chart_points_are_told_from_the_keyboard() {
     QVERIFY(entry->isVisible());
     QVERIFY(entry->labelBrush().color().alphaF() < 0.5);
     QCOMPARE(told->text(), QStringLiteral("Finished quiz: hidden"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(told)->text(QAccessible::Name),
+             QStringLiteral("Finished quiz: hidden"));
     QCOMPARE(dot_at(), QPoint(-1, -1));  // drawn dimmed, not in its own colour
     QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, on_dot);
     QTRY_VERIFY(finished->isVisible());

@@ -448,7 +448,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     point_words->setTextFormat(Qt::PlainText);
     point_words->setAccessibleName(QStringLiteral("Point of the chart"));
     point_words->setText(QStringLiteral("Arrow keys on the chart read its points."));
-    connect(chart_view, &TrendChart::point_told, point_words, &QLabel::setText);
+    // A screen reader hears what the chart tells as the label's new name: Qt
+    // reports no change of text for a label with a name of its own.
+    connect(chart_view, &TrendChart::point_told, point_words, [this](const QString& words) {
+        point_words->setText(words);
+        point_words->setAccessibleName(words);
+    });
 
     figures_model = new TableModel(
         {QStringLiteral("Level"), QStringLiteral("Difficulty"), QStringLiteral("Quizzes"),
