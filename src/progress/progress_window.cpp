@@ -103,9 +103,12 @@ protected:
     }
 };
 
-QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name, QWidget* parent) {
+// A table of the window; its captions on two lines where `wrapped` (a table
+// whose captions are longer than its figures).
+QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name, QWidget* parent,
+                       bool wrapped = false) {
     auto* view = new QTableView(parent);
-    view->setHorizontalHeader(new WrappedHeader(view));
+    if (wrapped) view->setHorizontalHeader(new WrappedHeader(view));
     view->setModel(model);
     view->setAccessibleName(accessible_name);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -465,7 +468,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     lower->setAccessibleName(QStringLiteral("Figures or chart data"));
     lower->setPalette(tab_palette);
     mark_tab_focus(lower);
-    auto* figures_view = make_table(figures_model, QStringLiteral("Figures per level"), lower);
+    auto* figures_view =
+        make_table(figures_model, QStringLiteral("Figures per level"), lower, true);
     figures_view->setObjectName(QStringLiteral("figures"));
     figures_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // Its long caption on two lines, whole.
@@ -519,7 +523,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     class_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     class_sorted->setFilterKeyColumn(0);
     class_sorted->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    class_view = make_table(class_sorted, QStringLiteral("Class"), class_page);
+    class_view = make_table(class_sorted, QStringLiteral("Class"), class_page, true);
     class_view->setObjectName(QStringLiteral("class"));
     class_view->setSortingEnabled(true);
     class_view->sortByColumn(0, Qt::AscendingOrder);

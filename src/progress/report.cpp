@@ -167,9 +167,13 @@ public:
         auto holds = [&](double top) {
             return std::max(1, static_cast<int>((bottom - top - head_height) / row_height));
         };
-        if (y + head_height + row_height > bottom) next_page();
-        const qsizetype first = std::min<qsizetype>(rows.size(), holds(y));
-        total = pages + static_cast<int>((rows.size() - first + holds(margin) - 1) / holds(margin));
+        // Too near the bottom for the header and a row: the table starts on
+        // the next page (counted before this one's footer is drawn).
+        const bool moves = y + head_height + row_height > bottom;
+        const qsizetype first = std::min<qsizetype>(rows.size(), holds(moves ? margin : y));
+        total = pages + (moves ? 1 : 0) +
+                static_cast<int>((rows.size() - first + holds(margin) - 1) / holds(margin));
+        if (moves) next_page();
         qsizetype r = 0;
         for (qsizetype on_page = first; r < rows.size(); on_page = holds(margin)) {
             if (r > 0) next_page();
