@@ -642,7 +642,7 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
         case FileReading::Outcome::busy:
             file.state = FileState::busy;
             QTimer::singleShot(busy_retry_ms, this, [this, index] { read_file(index); });
-            refresh_files();
+            refresh_soon();
             return;
         case FileReading::Outcome::read:
             file.state = FileState::read;
@@ -679,20 +679,26 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
             break;
     }
     --pending;
-    // While other files are still coming, the tables and the chart are
-    // shown again at most a few times a second, not once per file: thirty
-    // files would otherwise draw everything thirty times.
-    if (tables_stale && pending == 0) {
-        refresh_tables();
-    } else if (tables_stale && !refresh_waiting) {
-        refresh_waiting = true;
-        QTimer::singleShot(refresh_every_ms, this, [this] {
-            refresh_waiting = false;
-            if (tables_stale) refresh_tables();
-        });
+    if (pending == 0) {
+        if (tables_stale) refresh_tables();
+        refresh_files();
+    } else {
+        refresh_soon();
     }
-    refresh_files();
     emit file_settled(index);
+}
+
+void ProgressWindow::refresh_soon() {
+    // While other files are still coming, the tables, the chart and the list
+    // of files are shown again at most a few times a second, not once per
+    // file: thirty files would otherwise lay out every table thirty times.
+    if (refresh_waiting) return;
+    refresh_waiting = true;
+    QTimer::singleShot(refresh_every_ms, this, [this] {
+        refresh_waiting = false;
+        if (tables_stale) refresh_tables();
+        refresh_files();
+    });
 }
 
 void ProgressWindow::refresh_files() {

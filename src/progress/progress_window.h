@@ -128,6 +128,8 @@ private:
     void read_file(int index);
     void remove_file(int index);
     void take_reading(int index, FileReading reading);
+    // Shows the tables and the list of files again in a moment.
+    void refresh_soon();
     void refresh_tables();
     void refresh_class();
     void refresh_files();
