@@ -8,6 +8,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -162,24 +165,68 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
     return kept;
 }
 
+const StoredResult& ResultList::at(qsizetype index) const {
+    Q_ASSERT(index >= 0 && index < count);
+    if (blocks.size() == 1) return blocks.first().at(index);
+    const auto block = std::upper_bound(ends.cbegin(), ends.cend(), index) - ends.cbegin();
+    return blocks.at(block).at(index - (block == 0 ? 0 : ends.at(block - 1)));
+}
+
+void ResultList::append(QList<StoredResult> block) {
+    if (block.isEmpty()) return;
+    count += block.size();
+    blocks.append(std::move(block));
+    ends.append(count);
+}
+
 namespace {
 
-std::size_t value_hash(const DbValue& value, std::size_t seed) {
-    seed = qHashMulti(seed, value.index());
-    if (const auto* whole = std::get_if<qint64>(&value)) return qHashMulti(seed, *whole);
-    if (const auto* real = std::get_if<double>(&value)) return qHashMulti(seed, *real);
-    if (const auto* text = std::get_if<QString>(&value)) return qHashMulti(seed, *text);
-    return seed;
+// A quick mix of one more word into a hash. Copy detection hashes every
+// result of every file after the first; Qt's string hash, made to withstand
+// chosen collisions, cost more than the engine's read of the file. Results
+// of the same hash are compared value by value, so a collision costs a
+// comparison, never a wrong answer.
+std::uint64_t mixed(std::uint64_t hash, std::uint64_t word) {
+    hash ^= word;
+    hash *= 0x9E3779B97F4A7C15ULL;
+    return hash ^ (hash >> 29);
+}
+
+std::uint64_t value_hash(const DbValue& value, std::uint64_t hash) {
+    hash = mixed(hash, value.index());
+    if (const auto* whole = std::get_if<qint64>(&value)) {
+        return mixed(hash, static_cast<std::uint64_t>(*whole));
+    }
+    if (const auto* real = std::get_if<double>(&value)) {
+        return mixed(hash, std::bit_cast<std::uint64_t>(*real));
+    }
+    if (const auto* text = std::get_if<QString>(&value)) {
+        const auto* bytes = reinterpret_cast<const char*>(text->constData());
+        const std::size_t size = static_cast<std::size_t>(text->size()) * sizeof(QChar);
+        hash = mixed(hash, size);
+        std::size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + at, 8);
+            hash = mixed(hash, word);
+        }
+        if (at < size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + at, size - at);
+            hash = mixed(hash, word);
+        }
+    }
+    return hash;
 }
 
 std::size_t result_hash(const StoredResult& result) {
-    std::size_t seed = 0;
+    std::uint64_t hash = 0;
     for (const DbValue* value :
          {&result.name, &result.age, &result.score, &result.level, &result.difficulty,
           &result.time_stamp, &result.date_stamp, &result.status}) {
-        seed = value_hash(*value, seed);
+        hash = value_hash(*value, hash);
     }
-    return seed;
+    return static_cast<std::size_t>(hash);
 }
 
 bool same_values(const StoredResult& a, const StoredResult& b) {
@@ -205,7 +252,8 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     if (!all.isEmpty()) {
         if (taken.isEmpty()) {
             taken.reserve(all.size() + results.size());
-            for (int i = 0; i < all.size(); ++i) remember(i, result_hash(all.at(i)));
+            int index = 0;
+            for (const StoredResult& result : all) remember(index++, result_hash(result));
         }
         auto held_by = [this](std::size_t hash, const StoredResult& result) {
             auto same = [&](int i) {
@@ -255,14 +303,11 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
         moments.append(
             moment_at(date_text != nullptr ? previous_day : std::nullopt, result.time_stamp));
     }
+    // The file's results become a block of their own, where they are.
     const int first_new = static_cast<int>(all.size());
-    if (all.isEmpty()) {
-        all = std::move(results);
-    } else {
-        // Not reserve(): QList::reserve copies every result into the new
-        // room; growing by append moves the bytes of a relocatable type.
-        for (StoredResult& result : results) all.append(std::move(result));
-    }
+    all.append(std::move(results));
+    if (all.size() == first_new) return copied;
+    const QList<StoredResult>& block = all.blocks.last();
 
     // Only the new results are placed: each joins its child (a new name
     // makes a new child), and only the children who got results are put
@@ -270,8 +315,9 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     QList<int> touched;  // indices into kids
     QList<qsizetype> old_counts;
     int previous = -1;  // the child of the result before
-    for (int i = first_new; i < all.size(); ++i) {
-        const QString name = stored_text(all.at(i).name);
+    for (qsizetype r = 0; r < block.size(); ++r) {
+        const StoredResult& result = block.at(r);
+        const QString name = stored_text(result.name);
         if (previous < 0 || kids.at(previous).name != name) {
             auto found = index_of.constFind(name);
             if (found == index_of.cend()) {
@@ -282,8 +328,8 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             previous = found.value();
         }
         Child& child = kids[previous];
-        const std::optional<int> level = game_level(all.at(i).level);
-        const std::optional<double> score = score_of(all.at(i).score);
+        const std::optional<int> level = game_level(result.level);
+        const std::optional<double> score = score_of(result.score);
         if (level && score) {
             std::optional<double>& best = child.best_per_level.at(*level - 1);
             if (!best || *score > *best) best = score;
@@ -294,14 +340,16 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             old_counts.append(child.results.size());
             child.quizzes = -1;  // marks it touched until the end
         }
-        child.results.append(i);
+        child.results.append(first_new + static_cast<int>(r));
     }
 
     auto played_before = [this](int a, int b) {
+        const qint64 first_moment = moments.at(a);
+        const qint64 second_moment = moments.at(b);
+        if (first_moment != second_moment) return first_moment < second_moment;
         const StoredResult& first = all.at(a);
         const StoredResult& second = all.at(b);
-        return std::tie(moments.at(a), first.file, first.row_id) <
-               std::tie(moments.at(b), second.file, second.row_id);
+        return std::tie(first.file, first.row_id) < std::tie(second.file, second.row_id);
     };
     for (qsizetype t = 0; t < touched.size(); ++t) {
         Child& child = kids[touched.at(t)];
