@@ -192,6 +192,24 @@ std::uint64_t mixed(std::uint64_t hash, std::uint64_t word) {
     return hash ^ (hash >> 29);
 }
 
+std::uint64_t value_hash(const QString& text, std::uint64_t hash) {
+    const auto* bytes = reinterpret_cast<const char*>(text.constData());
+    const std::size_t size = static_cast<std::size_t>(text.size()) * sizeof(QChar);
+    hash = mixed(hash, size);
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, 8);
+        hash = mixed(hash, word);
+    }
+    if (at < size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, size - at);
+        hash = mixed(hash, word);
+    }
+    return hash;
+}
+
 std::uint64_t value_hash(const DbValue& value, std::uint64_t hash) {
     hash = mixed(hash, value.index());
     if (const auto* whole = std::get_if<qint64>(&value)) {
@@ -200,34 +218,48 @@ std::uint64_t value_hash(const DbValue& value, std::uint64_t hash) {
     if (const auto* real = std::get_if<double>(&value)) {
         return mixed(hash, std::bit_cast<std::uint64_t>(*real));
     }
-    if (const auto* text = std::get_if<QString>(&value)) {
-        const auto* bytes = reinterpret_cast<const char*>(text->constData());
-        const std::size_t size = static_cast<std::size_t>(text->size()) * sizeof(QChar);
-        hash = mixed(hash, size);
-        std::size_t at = 0;
-        for (; at + 8 <= size; at += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + at, 8);
-            hash = mixed(hash, word);
-        }
-        if (at < size) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + at, size - at);
-            hash = mixed(hash, word);
-        }
-    }
+    if (const auto* text = std::get_if<QString>(&value)) return value_hash(*text, hash);
     return hash;
 }
 
-std::size_t result_hash(const StoredResult& result) {
-    std::uint64_t hash = 0;
-    for (const DbValue* value :
-         {&result.name, &result.age, &result.score, &result.level, &result.difficulty,
-          &result.time_stamp, &result.date_stamp, &result.status}) {
-        hash = value_hash(*value, hash);
+// Hashes results for copy detection. The repeated texts of a file (a name,
+// a date, "FINISHED") are one shared string (see read_results), so a text
+// met again where it was met before is not hashed again. The results hashed
+// must stay where they are, unchanged, while the hasher is in use.
+class ResultHasher {
+public:
+    std::size_t operator()(const StoredResult& result) {
+        std::uint64_t hash = 0;
+        for (const DbValue* value :
+             {&result.name, &result.age, &result.score, &result.level, &result.difficulty,
+              &result.time_stamp, &result.date_stamp, &result.status}) {
+            if (const auto* text = std::get_if<QString>(value)) {
+                hash = mixed(hash, text_hash(*text));
+            } else {
+                hash = value_hash(*value, hash);
+            }
+        }
+        return static_cast<std::size_t>(hash);
     }
-    return static_cast<std::size_t>(hash);
-}
+
+private:
+    std::uint64_t text_hash(const QString& text) {
+        const QChar* at = text.constData();
+        const auto place = std::bit_cast<std::uintptr_t>(at);
+        Seen& slot = seen[((place >> 4) ^ (place >> 14)) % seen.size()];
+        if (slot.at != at || slot.size != text.size()) {
+            slot = {at, text.size(), value_hash(text, 0)};
+        }
+        return slot.hash;
+    }
+
+    struct Seen {
+        const QChar* at = nullptr;
+        qsizetype size = -1;
+        std::uint64_t hash = 0;
+    };
+    std::array<Seen, 1024> seen{};
+};
 
 bool same_values(const StoredResult& a, const StoredResult& b) {
     return a.name == b.name && a.age == b.age && a.score == b.score && a.level == b.level &&
@@ -242,9 +274,11 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     // one PC's file copied into another's folder) are left out. The results
     // are looked up by their values only from the second file on.
     QMap<int, int> copied;
+    // `taken` holds the first result of a hash as its index + 1.
     auto remember = [this](int index, std::size_t hash) {
-        if (!taken.contains(hash)) {
-            taken.insert(hash, index);
+        int& first = taken[hash];
+        if (first == 0) {
+            first = index + 1;
         } else {
             taken_more.insert(hash, index);
         }
@@ -252,15 +286,17 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     if (!all.isEmpty()) {
         if (taken.isEmpty()) {
             taken.reserve(all.size() + results.size());
+            ResultHasher hash_of;
             int index = 0;
-            for (const StoredResult& result : all) remember(index++, result_hash(result));
+            for (const StoredResult& result : all) remember(index++, hash_of(result));
         }
         auto held_by = [this](std::size_t hash, const StoredResult& result) {
             auto same = [&](int i) {
                 return all.at(i).file != result.file && same_values(all.at(i), result);
             };
-            if (const auto found = taken.constFind(hash); found != taken.cend() && same(*found)) {
-                return all.at(*found).file;
+            if (const auto found = taken.constFind(hash);
+                found != taken.cend() && same(*found - 1)) {
+                return all.at(*found - 1).file;
             }
             for (auto more = taken_more.constFind(hash);
                  more != taken_more.cend() && more.key() == hash; ++more) {
@@ -268,23 +304,32 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             }
             return -1;
         };
+        // Every result is hashed before any is moved.
+        {
+            ResultHasher hash_of;
+            new_hashes.reserve(results.size());
+            for (const StoredResult& result : std::as_const(results)) {
+                new_hashes.append(hash_of(result));
+            }
+        }
         qsizetype kept = 0;
         const int first_new = static_cast<int>(all.size());
         for (qsizetype r = 0; r < results.size(); ++r) {
-            const std::size_t hash = result_hash(results.at(r));
-            const int file = held_by(hash, results.at(r));
+            const int file = held_by(new_hashes.at(r), results.at(r));
             if (file >= 0) {
                 ++copied[file];
                 continue;
             }
-            // Remembered once the whole file is in: results repeated within
-            // one file are separate quizzes.
-            new_hashes.append(hash);
-            if (kept != r) results[kept] = std::move(results[r]);
+            if (kept != r) {
+                results[kept] = std::move(results[r]);
+                new_hashes[kept] = new_hashes.at(r);
+            }
             ++kept;
         }
         results.resize(kept);
-        for (qsizetype r = 0; r < new_hashes.size(); ++r) {
+        // Remembered once the whole file is in: results repeated within one
+        // file are separate quizzes.
+        for (qsizetype r = 0; r < kept; ++r) {
             remember(first_new + static_cast<int>(r), new_hashes.at(r));
         }
         new_hashes.clear();
