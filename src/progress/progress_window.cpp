@@ -353,7 +353,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     files_view->setObjectName(QStringLiteral("files"));
     files_view->setWordWrap(true);
     files_view->setTextElideMode(Qt::ElideMiddle);
-    files_view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Each row as tall as its wrapped text, fitted when the rows or the
+    // column widths change. Left to the header (ResizeToContents), every
+    // row was measured again at each layout of the window: thirty files
+    // cost a tenth of the CPU of opening them.
+    connect(files_view->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &ProgressWindow::fit_file_rows);
     files_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     files_view->horizontalHeader()->resizeSection(0, 140);
     files_label->setBuddy(files_view);
@@ -743,6 +748,7 @@ void ProgressWindow::refresh_files() {
              {state, {}, colour}});
     }
     files_model->set_rows(std::move(rows));
+    fit_file_rows();
 
     const auto children = results.children().size();
     const auto stored = results.results().size();
@@ -759,6 +765,17 @@ void ProgressWindow::refresh_files() {
     }
     if (reading > 0) summary += QStringLiteral(" Reading %1 more…").arg(reading);
     files_summary->setText(summary);
+}
+
+void ProgressWindow::fit_file_rows() {
+    // Once for all the changes of one turn of the event loop: laying out
+    // the window resizes the columns several times over.
+    if (file_rows_waiting) return;
+    file_rows_waiting = true;
+    QTimer::singleShot(0, this, [this] {
+        file_rows_waiting = false;
+        files_view->resizeRowsToContents();
+    });
 }
 
 void ProgressWindow::refresh_tables() {

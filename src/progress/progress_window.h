@@ -133,6 +133,8 @@ private:
     void refresh_tables();
     void refresh_class();
     void refresh_files();
+    // Fits the rows of the list of files to their text, in a moment.
+    void fit_file_rows();
     void show_child();
     void draw_chart();
     // The chosen child's results in the period.
@@ -158,6 +160,7 @@ private:
     int pending = 0;
     bool tables_stale = false;
     bool refresh_waiting = false;
+    bool file_rows_waiting = false;
     bool class_stale = true;
     bool fitted = false;
     QString chosen;
