@@ -545,6 +545,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     show_child();
 }
 
+ProgressWindow::~ProgressWindow() {
+    // Files not begun are not read; one being read is finished first.
+    readers.clear();
+    readers.waitForDone();
+}
+
 void ProgressWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (fitted) return;
@@ -636,7 +642,7 @@ void ProgressWindow::read_file(int index) {
         take_reading(index, watcher->future().takeResult());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(read_data_file, files.at(index).path, index));
+    watcher->setFuture(QtConcurrent::run(&readers, read_data_file, files.at(index).path, index));
 }
 
 void ProgressWindow::take_reading(int index, FileReading reading) {

@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 class QAction;
 class QComboBox;
@@ -56,14 +57,17 @@ private:
 // chart and figures per level and difficulty, a class view with each
 // child's best per level, and CSV export.
 //
-// Files are read on a worker thread, so a large or locked file never stops
-// the window; a locked file is tried again every second until it can be read,
-// and said to be busy meanwhile. A file that cannot be read is named in a
-// plain sentence in the list of files; the others are read all the same.
+// Files are read on worker threads of the window's own, so a large or locked
+// file never stops the window, and the toolkit's shared threads, which help
+// it paint, never wait behind a class's files. A locked file is tried again
+// every second until it can be read, and said to be busy meanwhile. A file
+// that cannot be read is named in a plain sentence in the list of files;
+// the others are read all the same.
 class ProgressWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
+    ~ProgressWindow() override;
 
     // Starts reading each of `paths` that is not open yet (an absolute path
     // compares, so the same file named twice is read once); a folder stands
@@ -154,6 +158,7 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    QThreadPool readers;  // the files' readings
     ClassResults results;
     QList<OpenFile> files;
     QStringList file_paths;  // as exported: indexed by StoredResult::file
