@@ -228,17 +228,24 @@ void TestProgressRules::files_read_one_by_one_are_as_one() {
 // the same minute in one file, which stay two.
 void TestProgressRules::a_copy_is_counted_once_and_named() {
     const QString b = QStringLiteral("beginner");
-    auto quiz = [&b](const char* name, int score) {
-        return result(QLatin1String(name), 1, b, score, QStringLiteral("10 Mar 2025"));
+    auto quiz = [&b](const char* name, int score, bool gave_up = false) {
+        return result(QLatin1String(name), 1, b, score, QStringLiteral("10 Mar 2025"), gave_up);
     };
-    const QList<QList<StoredResult>> files{
-        {quiz("Ana", 10), quiz("Ana", 20), quiz("Ben", 5), quiz("Ben", 5)},
-        {quiz("Ana", 10), quiz("Cai", 30), quiz("Ana", 20), quiz("Cai", 40)},
+    QList<QList<StoredResult>> files{
+        {quiz("Ana", 10), quiz("Ana", 20), quiz("Ben", 5), quiz("Ben", 5), quiz("Eve", 15),
+         quiz("Eve", 15, true)},
+        {quiz("Ana", 10), quiz("Cai", 30), quiz("Ana", 20), quiz("Cai", 40), quiz("Eve", 15, true)},
         {quiz("Cai", 40), quiz("Cai", 30), quiz("Dan", 50)},
         {quiz("Ben", 5), quiz("Ben", 5)},
         {quiz("Ana", 10), quiz("Ana", 20), quiz("Ben", 5), quiz("Ben", 5)},
     };
-    const QList<QMap<int, int>> copied{{}, {{0, 2}}, {{1, 2}}, {{0, 2}}, {{0, 4}}};
+    // Then a file of many more, and one sharing a result with the first
+    // file and one with that one.
+    QList<StoredResult> many;
+    for (int score = 100; score < 140; ++score) many << quiz("Fay", score);
+    files << many << QList<StoredResult>{quiz("Ana", 10), quiz("Fay", 100)};
+    const QList<QMap<int, int>> copied{{},       {{0, 3}}, {{1, 2}},        {{0, 2}},
+                                       {{0, 4}}, {},       {{0, 1}, {5, 1}}};
     ClassResults results;
     for (int f = 0; f < files.size(); ++f) {
         QList<StoredResult> file = files.at(f);
@@ -248,14 +255,16 @@ void TestProgressRules::a_copy_is_counted_once_and_named() {
         }
         QCOMPARE(results.add(file), copied.at(f));
     }
-    // Ana 10, 20 and Ben's two quizzes; Cai 30, 40; Dan.
-    QCOMPARE(results.results().size(), 7);
+    // Ana 10, 20, Ben's two quizzes and Eve's two (one given up); Cai 30,
+    // 40; Dan; Fay's 40.
+    QCOMPARE(results.results().size(), 49);
     QStringList counts;
     for (const Child& child : results.children()) {
         counts << QStringLiteral("%1 %2").arg(child.name).arg(child.quizzes);
     }
     QCOMPARE(counts, (QStringList{QStringLiteral("Ana 2"), QStringLiteral("Ben 2"),
-                                  QStringLiteral("Cai 2"), QStringLiteral("Dan 1")}));
+                                  QStringLiteral("Cai 2"), QStringLiteral("Dan 1"),
+                                  QStringLiteral("Eve 2"), QStringLiteral("Fay 40")}));
 }
 
 void TestProgressRules::a_period_keeps_its_days_data() {

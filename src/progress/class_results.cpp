@@ -165,6 +165,31 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
     return kept;
 }
 
+void ValueIndex::reserve(qsizetype count) {
+    if (2 * count <= table.size()) return;
+    qsizetype size = 16;
+    int bits = 4;
+    while (size < 2 * count) {
+        size *= 2;
+        ++bits;
+    }
+    QList<Slot> old(size);
+    old.swap(table);
+    shift = 64 - bits;
+    used = 0;
+    for (const Slot& slot : std::as_const(old)) {
+        if (slot.index >= 0) insert(slot.hash, slot.index);
+    }
+}
+
+void ValueIndex::insert(std::uint64_t hash, int index) {
+    if (2 * (used + 1) > table.size()) reserve(std::max<qsizetype>(used + 1, 2 * used));
+    qsizetype at = slot_of(hash);
+    while (table.at(at).index >= 0) at = (at + 1) & (table.size() - 1);
+    table[at] = Slot{hash, index};
+    ++used;
+}
+
 const StoredResult& ResultList::at(qsizetype index) const {
     Q_ASSERT(index >= 0 && index < count);
     if (blocks.size() == 1) return blocks.first().at(index);
@@ -228,18 +253,20 @@ std::uint64_t value_hash(const DbValue& value, std::uint64_t hash) {
 // must stay where they are, unchanged, while the hasher is in use.
 class ResultHasher {
 public:
-    std::size_t operator()(const StoredResult& result) {
+    std::uint64_t operator()(const StoredResult& result) {
         std::uint64_t hash = 0;
+        // The values that tell one child's quizzes apart; the others (age,
+        // difficulty, status) seldom differ where these agree, and results
+        // of the same hash are compared in every value anyway.
         for (const DbValue* value :
-             {&result.name, &result.age, &result.score, &result.level, &result.difficulty,
-              &result.time_stamp, &result.date_stamp, &result.status}) {
+             {&result.name, &result.score, &result.level, &result.time_stamp, &result.date_stamp}) {
             if (const auto* text = std::get_if<QString>(value)) {
                 hash = mixed(hash, text_hash(*text));
             } else {
                 hash = value_hash(*value, hash);
             }
         }
-        return static_cast<std::size_t>(hash);
+        return hash;
     }
 
 private:
@@ -274,35 +301,18 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     // one PC's file copied into another's folder) are left out. The results
     // are looked up by their values only from the second file on.
     QMap<int, int> copied;
-    // `taken` holds the first result of a hash as its index + 1.
-    auto remember = [this](int index, std::size_t hash) {
-        int& first = taken[hash];
-        if (first == 0) {
-            first = index + 1;
-        } else {
-            taken_more.insert(hash, index);
-        }
-    };
     if (!all.isEmpty()) {
         if (taken.isEmpty()) {
             taken.reserve(all.size() + results.size());
             ResultHasher hash_of;
             int index = 0;
-            for (const StoredResult& result : all) remember(index++, hash_of(result));
+            for (const StoredResult& result : all) taken.insert(hash_of(result), index++);
         }
-        auto held_by = [this](std::size_t hash, const StoredResult& result) {
-            auto same = [&](int i) {
+        auto held_by = [this](std::uint64_t hash, const StoredResult& result) {
+            const int found = taken.find(hash, [&](int i) {
                 return all.at(i).file != result.file && same_values(all.at(i), result);
-            };
-            if (const auto found = taken.constFind(hash);
-                found != taken.cend() && same(*found - 1)) {
-                return all.at(*found - 1).file;
-            }
-            for (auto more = taken_more.constFind(hash);
-                 more != taken_more.cend() && more.key() == hash; ++more) {
-                if (same(more.value())) return all.at(more.value()).file;
-            }
-            return -1;
+            });
+            return found < 0 ? -1 : all.at(found).file;
         };
         // Every result is hashed before any is moved.
         {
@@ -329,8 +339,9 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
         results.resize(kept);
         // Remembered once the whole file is in: results repeated within one
         // file are separate quizzes.
+        taken.reserve(all.size() + kept);
         for (qsizetype r = 0; r < kept; ++r) {
-            remember(first_new + static_cast<int>(r), new_hashes.at(r));
+            taken.insert(new_hashes.at(r), first_new + static_cast<int>(r));
         }
         new_hashes.clear();
     }

@@ -6,11 +6,11 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMultiHash>
 #include <QPointF>
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -104,6 +104,39 @@ private:
     qsizetype count = 0;
 };
 
+// Indices of results by a hash of their values: open addressing with
+// linear probing in one flat table, so that a hundred thousand results are
+// remembered and looked up without a node or a list each. Several results
+// may share a hash.
+class ValueIndex {
+public:
+    bool isEmpty() const { return used == 0; }
+    void reserve(qsizetype count);
+    void insert(std::uint64_t hash, int index);
+    // The first index of that hash for which `matches(index)` holds, or -1.
+    template <typename Matches>
+    int find(std::uint64_t hash, const Matches& matches) const {
+        if (table.isEmpty()) return -1;
+        for (qsizetype at = slot_of(hash);; at = (at + 1) & (table.size() - 1)) {
+            const Slot& slot = table.at(at);
+            if (slot.index < 0) return -1;
+            if (slot.hash == hash && matches(slot.index)) return slot.index;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        int index = -1;  // none
+    };
+    qsizetype slot_of(std::uint64_t hash) const {
+        return static_cast<qsizetype>((hash * 0x9E3779B97F4A7C15ULL) >> shift);
+    }
+    QList<Slot> table;  // a power of two of them, at most half used
+    int shift = 64;
+    qsizetype used = 0;
+};
+
 struct Child {
     QString name;
     int quizzes = 0;
@@ -149,10 +182,9 @@ private:
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids
-    // A result's values, hashed, to its index (the rare second result of a
-    // hash in taken_more); made when a second file comes.
-    QHash<std::size_t, int> taken;
-    QMultiHash<std::size_t, int> taken_more;
-    QList<std::size_t> new_hashes;
+    // The results taken, by the hash of their values; made when a second
+    // file comes.
+    ValueIndex taken;
+    QList<std::uint64_t> new_hashes;
     QList<RegisteredPlayer> registered;
 };
