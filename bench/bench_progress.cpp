@@ -12,15 +12,22 @@
 //       on the empty file), wall time and peak memory.
 //   bench_progress make FOLDER
 //       only makes the files, in FOLDER.
-//   bench_progress one bare|raw|progress|report [--png PNG] FILE...
-//       one case; prints "<cpu ms> <wall ms> <peak rss KiB>" and ends (for
+//   bench_progress one bare|raw|progress|report|gaps [--png PNG] FILE...
+//       one case; prints "<cpu ms> <wall ms> <peak rss KiB> <gap ms>" (gap -1
+//       where not measured) and ends (for
 //       the progress case, after saving the window as PNG when named; the
-//       report case stops when the first child's PDF report is written).
+//       report case stops when the first child's PDF report is written; the
+//       gaps case shows the window first, then opens the files in it and
+//       stops when the last is settled).
 //
 // A case is timed from the start of main() to the end of the first painting
 // of its window (the bare and progress cases) or the last row read (raw), so
 // start-up of the toolkit is in every figure alike. CPU time is that of every
 // thread of the process (the file is read on a worker thread), user and system.
+// The gaps cases note the longest the window's event loop went without a
+// turn while files were read into the window already shown ("gap ms",
+// median of the runs): how long a click or a key may wait then. Their CPU
+// and wall figures are not comparable with the others'.
 
 #include "app/theme.h"
 #include "progress/progress_window.h"
@@ -34,6 +41,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -62,9 +70,44 @@ long peak_kib() {
     return usage.ru_maxrss;
 }
 
-void report() {
-    std::printf("%.1f %lld %ld\n", cpu_ms(), static_cast<long long>(wall.elapsed()), peak_kib());
+// `gap_ms`: the longest the event loop went without a turn while files were
+// read, or -1 where the case does not measure it.
+void report(double gap_ms = -1) {
+    std::printf("%.1f %lld %ld %.1f\n", cpu_ms(), static_cast<long long>(wall.elapsed()),
+                peak_kib(), gap_ms);
 }
+
+// How long the window's event loop goes without a turn while files are read:
+// a timer due every few milliseconds notes the longest wait between two of
+// its turns, until the last file is settled. A click or a key waits at most
+// that long to be handled.
+class LoopWatch : public QObject {
+public:
+    explicit LoopWatch(const ProgressWindow& watched) : window(watched) {
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(tick_ms);
+        QObject::connect(&ticks, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start() {
+        since.start();
+        ticks.start();
+    }
+    // The longest wait beyond the timer's own interval, in ms.
+    double longest_gap() const { return std::max(0.0, longest - tick_ms); }
+
+private:
+    void tick() {
+        const double waited = static_cast<double>(since.nsecsElapsed()) / 1e6;
+        since.start();
+        longest = std::max(longest, waited);
+        if (!window.loading()) ticks.stop();
+    }
+    static constexpr int tick_ms = 5;
+    const ProgressWindow& window;
+    QTimer ticks;
+    QElapsedTimer since;
+    double longest = 0;
+};
 
 // `count` results of `children` children (named "Child 000" on), made at
 // `seed` so that two PCs' files never hold the same result. Every ninth is a
@@ -203,6 +246,21 @@ int one(int argc, char* argv[], const QString& which, const QStringList& paths,
         if (!failure.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(failure));
         return failure.isEmpty() ? 0 : 1;
     }
+    if (which == QLatin1String("gaps")) {
+        // A teacher opens the files in the window already shown (File, Open
+        // folder): how long does the window keep them waiting meanwhile?
+        ProgressWindow window;
+        window.resize(1280, 800);
+        PaintWatch watch(window.findChild<QChartView*>(QStringLiteral("chart"))->viewport());
+        window.show();
+        watch.wait();
+        LoopWatch loop(window);
+        loop.start();
+        window.open_files(paths);
+        while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        report(loop.longest_gap());
+        return 0;
+    }
     ProgressWindow window;
     window.resize(1280, 800);
     // The window chooses the first child by name ("Child 000") by itself
@@ -220,7 +278,7 @@ int one(int argc, char* argv[], const QString& which, const QStringList& paths,
 }
 
 struct Samples {
-    std::vector<double> cpu, wall_ms, rss;
+    std::vector<double> cpu, wall_ms, rss, gap_ms;
 };
 
 template <typename T>
@@ -237,7 +295,7 @@ bool run_once(const QString& self, const QString& which, const QStringList& path
     process.waitForFinished(120000);
     const QStringList fields =
         QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (fields.size() != 3) {
+    if (fields.size() != 4) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(which),
                      process.readAllStandardError().constData());
         return false;
@@ -245,6 +303,7 @@ bool run_once(const QString& self, const QString& which, const QStringList& path
     samples.cpu.push_back(fields.at(0).toDouble());
     samples.wall_ms.push_back(fields.at(1).toDouble());
     samples.rss.push_back(fields.at(2).toDouble());
+    samples.gap_ms.push_back(fields.at(3).toDouble());
     return true;
 }
 
@@ -291,6 +350,8 @@ int main(int argc, char* argv[]) {
         {"progress: 9 x 10^4 results in one file", "progress", file("ninety_thousand.db")},
         {"progress: 30 files of 3 000 results", "progress", pcs},
         {"report: a child's PDF, 10^4 results", "report", file("ten_thousand.db")},
+        {"shown window opens 10^5 of one child", "gaps", file("one_child.db")},
+        {"shown window opens 30 files of 3 000", "gaps", pcs},
     };
     // The cases take turns, so that a machine busier at one moment than at
     // another weighs on each of them alike.
@@ -306,12 +367,19 @@ int main(int argc, char* argv[]) {
         "median of %d fresh processes each, in turns; start of main() to the first\n"
         "painting of the window with its data (CPU of every thread, user and system)\n",
         runs);
-    std::printf("%-42s %10s %12s %10s %12s\n", "case", "cpu ms", "x empty", "wall ms", "peak KiB");
+    std::printf("%-42s %10s %12s %10s %12s %10s\n", "case", "cpu ms", "x empty", "wall ms",
+                "peak KiB", "gap ms");
     const double floor = median(samples.front().cpu);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const double cpu = median(samples[i].cpu);
-        std::printf("%-42s %10.1f %12.2f %10.0f %12.0f\n", cases[i].caption, cpu, cpu / floor,
+        const double gap = median(samples[i].gap_ms);
+        std::printf("%-42s %10.1f %12.2f %10.0f %12.0f", cases[i].caption, cpu, cpu / floor,
                     median(samples[i].wall_ms), median(samples[i].rss));
+        if (gap >= 0) {
+            std::printf(" %10.1f\n", gap);
+        } else {
+            std::printf(" %10s\n", "-");
+        }
     }
     const double one_file = median(samples[5].cpu);
     const double thirty = median(samples[6].cpu);

@@ -519,9 +519,26 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     }
     QTRY_COMPARE(window.findChild<QLabel*>(QStringLiteral("files_summary"))->text(),
                  QStringLiteral("1 child, 1 result. 7 of 8 files not read; 1 waits for its lock."));
+    // Each sentence is shown whole: its row is as tall as its wrapped text,
+    // also once a column is made narrower.
+    const QAbstractItemView* as_view = files_view;  // where sizeHintForRow is public
+    auto rows_fit = [files_view, as_view] {
+        for (int row = 0; row < files_view->model()->rowCount(); ++row) {
+            if (files_view->rowHeight(row) < as_view->sizeHintForRow(row)) return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(rows_fit());
+    QVERIFY(as_view->sizeHintForRow(1) > 2 * files_view->fontMetrics().height());
     QVERIFY(!QFile::exists(at(QStringLiteral("misspelt.db"))));
     exec(game.get(), "ROLLBACK");
     game.reset();
+    // Once every file is settled nothing shows the list again by itself.
+    QTRY_VERIFY(!window.loading());
+    QTest::qWait(400);
+    QTRY_VERIFY(rows_fit());
+    files_view->horizontalHeader()->resizeSection(0, 60);
+    QTRY_VERIFY(rows_fit());
 }
 
 // A teacher's folder: each PC's file in a folder of its own, at any depth,
@@ -1022,7 +1039,7 @@ void TestProgress::an_older_layout_is_read_and_left_alone() {
              "('Dara', 77, '08:00', '01 Feb 2024', 'FINISHED')");
     }
     auto window = window_on({old});
-    const QList<StoredResult>& results = window->class_results().results();
+    const ResultList& results = window->class_results().results();
     QCOMPARE(results.size(), 1);
     QCOMPARE(std::get<QString>(results.first().name), QStringLiteral("Dara"));
     QCOMPARE(std::get<qint64>(results.first().score), 77);
@@ -1046,7 +1063,7 @@ void TestProgress::an_older_layout_is_read_and_left_alone() {
         sqlite3_finalize(insert);
     }
     auto wide_window = window_on({wide});
-    const QList<StoredResult>& wide_results = wide_window->class_results().results();
+    const ResultList& wide_results = wide_window->class_results().results();
     QCOMPARE(wide_results.size(), 1);
     QCOMPARE(std::get<QString>(wide_results.first().name), name);
     QCOMPARE(std::get<QString>(wide_results.first().date_stamp), QStringLiteral("01 Feb 2024"));

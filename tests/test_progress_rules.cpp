@@ -54,6 +54,7 @@ private slots:
     void a_trend_worked_out_by_hand();
     void trends_part_levels_and_difficulties();
     void files_read_one_by_one_are_as_one();
+    void a_copy_is_counted_once_and_named();
     void a_period_keeps_its_days_data();
     void a_period_keeps_its_days();
 };
@@ -219,6 +220,51 @@ void TestProgressRules::files_read_one_by_one_are_as_one() {
                           QStringLiteral("Mia 6 13 Mar 2025 66,40,50,60,70,65 66"),
                           QStringLiteral("Tom 2 11 Mar 2025 80,30 30")}));
     QCOMPARE(described(one_by_one), described(at_once));
+}
+
+// A result equal in every stored value to one of a file taken before is
+// counted once, and the answer names the file that held it: a whole copy, a
+// file sharing some results (wherever they stand in it), and two quizzes of
+// the same minute in one file, which stay two.
+void TestProgressRules::a_copy_is_counted_once_and_named() {
+    const QString b = QStringLiteral("beginner");
+    auto quiz = [&b](const char* name, int score, bool gave_up = false) {
+        return result(QLatin1String(name), 1, b, score, QStringLiteral("10 Mar 2025"), gave_up);
+    };
+    QList<QList<StoredResult>> files{
+        {quiz("Ana", 10), quiz("Ana", 20), quiz("Ben", 5), quiz("Ben", 5), quiz("Eve", 15),
+         quiz("Eve", 15, true)},
+        {quiz("Ana", 10), quiz("Cai", 30), quiz("Ana", 20), quiz("Cai", 40), quiz("Eve", 15, true)},
+        {quiz("Cai", 40), quiz("Cai", 30), quiz("Dan", 50)},
+        {quiz("Ben", 5), quiz("Ben", 5)},
+        {quiz("Ana", 10), quiz("Ana", 20), quiz("Ben", 5), quiz("Ben", 5)},
+    };
+    // Then a file of many more, and one sharing a result with the first
+    // file and one with that one.
+    QList<StoredResult> many;
+    for (int score = 100; score < 140; ++score) many << quiz("Fay", score);
+    files << many << QList<StoredResult>{quiz("Ana", 10), quiz("Fay", 100)};
+    const QList<QMap<int, int>> copied{{},       {{0, 3}}, {{1, 2}},        {{0, 2}},
+                                       {{0, 4}}, {},       {{0, 1}, {5, 1}}};
+    ClassResults results;
+    for (int f = 0; f < files.size(); ++f) {
+        QList<StoredResult> file = files.at(f);
+        for (qsizetype r = 0; r < file.size(); ++r) {
+            file[r].file = f;
+            file[r].row_id = r + 1;
+        }
+        QCOMPARE(results.add(file), copied.at(f));
+    }
+    // Ana 10, 20, Ben's two quizzes and Eve's two (one given up); Cai 30,
+    // 40; Dan; Fay's 40.
+    QCOMPARE(results.results().size(), 49);
+    QStringList counts;
+    for (const Child& child : results.children()) {
+        counts << QStringLiteral("%1 %2").arg(child.name).arg(child.quizzes);
+    }
+    QCOMPARE(counts, (QStringList{QStringLiteral("Ana 2"), QStringLiteral("Ben 2"),
+                                  QStringLiteral("Cai 2"), QStringLiteral("Dan 1"),
+                                  QStringLiteral("Eve 2"), QStringLiteral("Fay 40")}));
 }
 
 void TestProgressRules::a_period_keeps_its_days_data() {

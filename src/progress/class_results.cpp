@@ -8,6 +8,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -162,25 +165,128 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
     return kept;
 }
 
+void ValueIndex::reserve(qsizetype count) {
+    if (2 * count <= table.size()) return;
+    qsizetype size = 16;
+    int bits = 4;
+    while (size < 2 * count) {
+        size *= 2;
+        ++bits;
+    }
+    QList<Slot> old(size);
+    old.swap(table);
+    shift = 64 - bits;
+    used = 0;
+    for (const Slot& slot : std::as_const(old)) {
+        if (slot.index >= 0) insert(slot.hash, slot.index);
+    }
+}
+
+void ValueIndex::insert(std::uint64_t hash, int index) {
+    if (2 * (used + 1) > table.size()) reserve(std::max<qsizetype>(used + 1, 2 * used));
+    qsizetype at = slot_of(hash);
+    while (table.at(at).index >= 0) at = (at + 1) & (table.size() - 1);
+    table[at] = Slot{hash, index};
+    ++used;
+}
+
+const StoredResult& ResultList::at(qsizetype index) const {
+    Q_ASSERT(index >= 0 && index < count);
+    if (blocks.size() == 1) return blocks.first().at(index);
+    const auto block = std::upper_bound(ends.cbegin(), ends.cend(), index) - ends.cbegin();
+    return blocks.at(block).at(index - (block == 0 ? 0 : ends.at(block - 1)));
+}
+
+void ResultList::append(QList<StoredResult> block) {
+    if (block.isEmpty()) return;
+    count += block.size();
+    blocks.append(std::move(block));
+    ends.append(count);
+}
+
 namespace {
 
-std::size_t value_hash(const DbValue& value, std::size_t seed) {
-    seed = qHashMulti(seed, value.index());
-    if (const auto* whole = std::get_if<qint64>(&value)) return qHashMulti(seed, *whole);
-    if (const auto* real = std::get_if<double>(&value)) return qHashMulti(seed, *real);
-    if (const auto* text = std::get_if<QString>(&value)) return qHashMulti(seed, *text);
-    return seed;
+// A quick mix of one more word into a hash. Copy detection hashes every
+// result of every file after the first; Qt's string hash, made to withstand
+// chosen collisions, cost more than the engine's read of the file. Results
+// of the same hash are compared value by value, so a collision costs a
+// comparison, never a wrong answer.
+std::uint64_t mixed(std::uint64_t hash, std::uint64_t word) {
+    hash ^= word;
+    hash *= 0x9E3779B97F4A7C15ULL;
+    return hash ^ (hash >> 29);
 }
 
-std::size_t result_hash(const StoredResult& result) {
-    std::size_t seed = 0;
-    for (const DbValue* value :
-         {&result.name, &result.age, &result.score, &result.level, &result.difficulty,
-          &result.time_stamp, &result.date_stamp, &result.status}) {
-        seed = value_hash(*value, seed);
+std::uint64_t value_hash(const QString& text, std::uint64_t hash) {
+    const auto* bytes = reinterpret_cast<const char*>(text.constData());
+    const std::size_t size = static_cast<std::size_t>(text.size()) * sizeof(QChar);
+    hash = mixed(hash, size);
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, 8);
+        hash = mixed(hash, word);
     }
-    return seed;
+    if (at < size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, size - at);
+        hash = mixed(hash, word);
+    }
+    return hash;
 }
+
+std::uint64_t value_hash(const DbValue& value, std::uint64_t hash) {
+    hash = mixed(hash, value.index());
+    if (const auto* whole = std::get_if<qint64>(&value)) {
+        return mixed(hash, static_cast<std::uint64_t>(*whole));
+    }
+    if (const auto* real = std::get_if<double>(&value)) {
+        return mixed(hash, std::bit_cast<std::uint64_t>(*real));
+    }
+    if (const auto* text = std::get_if<QString>(&value)) return value_hash(*text, hash);
+    return hash;
+}
+
+// Hashes results for copy detection. The repeated texts of a file (a name,
+// a date, "FINISHED") are one shared string (see read_results), so a text
+// met again where it was met before is not hashed again. The results hashed
+// must stay where they are, unchanged, while the hasher is in use.
+class ResultHasher {
+public:
+    std::uint64_t operator()(const StoredResult& result) {
+        std::uint64_t hash = 0;
+        // The values that tell one child's quizzes apart; the others (age,
+        // difficulty, status) seldom differ where these agree, and results
+        // of the same hash are compared in every value anyway.
+        for (const DbValue* value :
+             {&result.name, &result.score, &result.level, &result.time_stamp, &result.date_stamp}) {
+            if (const auto* text = std::get_if<QString>(value)) {
+                hash = mixed(hash, text_hash(*text));
+            } else {
+                hash = value_hash(*value, hash);
+            }
+        }
+        return hash;
+    }
+
+private:
+    std::uint64_t text_hash(const QString& text) {
+        const QChar* at = text.constData();
+        const auto place = std::bit_cast<std::uintptr_t>(at);
+        Seen& slot = seen[((place >> 4) ^ (place >> 14)) % seen.size()];
+        if (slot.at != at || slot.size != text.size()) {
+            slot = {at, text.size(), value_hash(text, 0)};
+        }
+        return slot.hash;
+    }
+
+    struct Seen {
+        const QChar* at = nullptr;
+        qsizetype size = -1;
+        std::uint64_t hash = 0;
+    };
+    std::array<Seen, 1024> seen{};
+};
 
 bool same_values(const StoredResult& a, const StoredResult& b) {
     return a.name == b.name && a.age == b.age && a.score == b.score && a.level == b.level &&
@@ -195,49 +301,47 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     // one PC's file copied into another's folder) are left out. The results
     // are looked up by their values only from the second file on.
     QMap<int, int> copied;
-    auto remember = [this](int index, std::size_t hash) {
-        if (!taken.contains(hash)) {
-            taken.insert(hash, index);
-        } else {
-            taken_more.insert(hash, index);
-        }
-    };
     if (!all.isEmpty()) {
         if (taken.isEmpty()) {
             taken.reserve(all.size() + results.size());
-            for (int i = 0; i < all.size(); ++i) remember(i, result_hash(all.at(i)));
+            ResultHasher hash_of;
+            int index = 0;
+            for (const StoredResult& result : all) taken.insert(hash_of(result), index++);
         }
-        auto held_by = [this](std::size_t hash, const StoredResult& result) {
-            auto same = [&](int i) {
+        auto held_by = [this](std::uint64_t hash, const StoredResult& result) {
+            const int found = taken.find(hash, [&](int i) {
                 return all.at(i).file != result.file && same_values(all.at(i), result);
-            };
-            if (const auto found = taken.constFind(hash); found != taken.cend() && same(*found)) {
-                return all.at(*found).file;
-            }
-            for (auto more = taken_more.constFind(hash);
-                 more != taken_more.cend() && more.key() == hash; ++more) {
-                if (same(more.value())) return all.at(more.value()).file;
-            }
-            return -1;
+            });
+            return found < 0 ? -1 : all.at(found).file;
         };
+        // Every result is hashed before any is moved.
+        {
+            ResultHasher hash_of;
+            new_hashes.reserve(results.size());
+            for (const StoredResult& result : std::as_const(results)) {
+                new_hashes.append(hash_of(result));
+            }
+        }
         qsizetype kept = 0;
         const int first_new = static_cast<int>(all.size());
         for (qsizetype r = 0; r < results.size(); ++r) {
-            const std::size_t hash = result_hash(results.at(r));
-            const int file = held_by(hash, results.at(r));
+            const int file = held_by(new_hashes.at(r), results.at(r));
             if (file >= 0) {
                 ++copied[file];
                 continue;
             }
-            // Remembered once the whole file is in: results repeated within
-            // one file are separate quizzes.
-            new_hashes.append(hash);
-            if (kept != r) results[kept] = std::move(results[r]);
+            if (kept != r) {
+                results[kept] = std::move(results[r]);
+                new_hashes[kept] = new_hashes.at(r);
+            }
             ++kept;
         }
         results.resize(kept);
-        for (qsizetype r = 0; r < new_hashes.size(); ++r) {
-            remember(first_new + static_cast<int>(r), new_hashes.at(r));
+        // Remembered once the whole file is in: results repeated within one
+        // file are separate quizzes.
+        taken.reserve(all.size() + kept);
+        for (qsizetype r = 0; r < kept; ++r) {
+            taken.insert(new_hashes.at(r), first_new + static_cast<int>(r));
         }
         new_hashes.clear();
     }
@@ -255,14 +359,11 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
         moments.append(
             moment_at(date_text != nullptr ? previous_day : std::nullopt, result.time_stamp));
     }
+    // The file's results become a block of their own, where they are.
     const int first_new = static_cast<int>(all.size());
-    if (all.isEmpty()) {
-        all = std::move(results);
-    } else {
-        // Not reserve(): QList::reserve copies every result into the new
-        // room; growing by append moves the bytes of a relocatable type.
-        for (StoredResult& result : results) all.append(std::move(result));
-    }
+    all.append(std::move(results));
+    if (all.size() == first_new) return copied;
+    const QList<StoredResult>& block = all.blocks.last();
 
     // Only the new results are placed: each joins its child (a new name
     // makes a new child), and only the children who got results are put
@@ -270,8 +371,9 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     QList<int> touched;  // indices into kids
     QList<qsizetype> old_counts;
     int previous = -1;  // the child of the result before
-    for (int i = first_new; i < all.size(); ++i) {
-        const QString name = stored_text(all.at(i).name);
+    for (qsizetype r = 0; r < block.size(); ++r) {
+        const StoredResult& result = block.at(r);
+        const QString name = stored_text(result.name);
         if (previous < 0 || kids.at(previous).name != name) {
             auto found = index_of.constFind(name);
             if (found == index_of.cend()) {
@@ -282,8 +384,8 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             previous = found.value();
         }
         Child& child = kids[previous];
-        const std::optional<int> level = game_level(all.at(i).level);
-        const std::optional<double> score = score_of(all.at(i).score);
+        const std::optional<int> level = game_level(result.level);
+        const std::optional<double> score = score_of(result.score);
         if (level && score) {
             std::optional<double>& best = child.best_per_level.at(*level - 1);
             if (!best || *score > *best) best = score;
@@ -294,14 +396,16 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             old_counts.append(child.results.size());
             child.quizzes = -1;  // marks it touched until the end
         }
-        child.results.append(i);
+        child.results.append(first_new + static_cast<int>(r));
     }
 
     auto played_before = [this](int a, int b) {
+        const qint64 first_moment = moments.at(a);
+        const qint64 second_moment = moments.at(b);
+        if (first_moment != second_moment) return first_moment < second_moment;
         const StoredResult& first = all.at(a);
         const StoredResult& second = all.at(b);
-        return std::tie(moments.at(a), first.file, first.row_id) <
-               std::tie(moments.at(b), second.file, second.row_id);
+        return std::tie(first.file, first.row_id) < std::tie(second.file, second.row_id);
     };
     for (qsizetype t = 0; t < touched.size(); ++t) {
         Child& child = kids[touched.at(t)];

@@ -6,11 +6,11 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMultiHash>
 #include <QPointF>
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -59,6 +59,84 @@ struct ChartLine {
     QList<QPointF> points;
 };
 
+// Every result a ClassResults took, as one list in the order taken. Each
+// file's results stay in the block they were read into: taking one more
+// file never moves or copies the results taken before it.
+class ResultList {
+public:
+    qsizetype size() const { return count; }
+    bool isEmpty() const { return count == 0; }
+    const StoredResult& at(qsizetype index) const;
+    const StoredResult& operator[](qsizetype index) const { return at(index); }
+    const StoredResult& first() const { return blocks.first().first(); }
+
+    class const_iterator {
+    public:
+        const StoredResult& operator*() const { return list->blocks.at(block).at(offset); }
+        const StoredResult* operator->() const { return &**this; }
+        const_iterator& operator++() {
+            if (++offset == list->blocks.at(block).size()) {
+                ++block;
+                offset = 0;
+            }
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const {
+            return block == other.block && offset == other.offset;
+        }
+
+    private:
+        friend class ResultList;
+        const_iterator(const ResultList* of, qsizetype at_block) : list(of), block(at_block) {}
+        const ResultList* list;
+        qsizetype block;
+        qsizetype offset = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, blocks.size()}; }
+
+private:
+    friend class ClassResults;
+    // Takes `block` as it is (nothing when it is empty).
+    void append(QList<StoredResult> block);
+    QList<QList<StoredResult>> blocks;  // never empty ones
+    QList<qsizetype> ends;              // the index after each block's last result
+    qsizetype count = 0;
+};
+
+// Indices of results by a hash of their values: open addressing with
+// linear probing in one flat table, so that a hundred thousand results are
+// remembered and looked up without a node or a list each. Several results
+// may share a hash.
+class ValueIndex {
+public:
+    bool isEmpty() const { return used == 0; }
+    void reserve(qsizetype count);
+    void insert(std::uint64_t hash, int index);
+    // The first index of that hash for which `matches(index)` holds, or -1.
+    template <typename Matches>
+    int find(std::uint64_t hash, const Matches& matches) const {
+        if (table.isEmpty()) return -1;
+        for (qsizetype at = slot_of(hash);; at = (at + 1) & (table.size() - 1)) {
+            const Slot& slot = table.at(at);
+            if (slot.index < 0) return -1;
+            if (slot.hash == hash && matches(slot.index)) return slot.index;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        int index = -1;  // none
+    };
+    qsizetype slot_of(std::uint64_t hash) const {
+        return static_cast<qsizetype>((hash * 0x9E3779B97F4A7C15ULL) >> shift);
+    }
+    QList<Slot> table;  // a power of two of them, at most half used
+    int shift = 64;
+    qsizetype used = 0;
+};
+
 struct Child {
     QString name;
     int quizzes = 0;
@@ -86,7 +164,7 @@ public:
     void add_players(QList<RegisteredPlayer> players) { registered.append(std::move(players)); }
     const QList<RegisteredPlayer>& players() const { return registered; }
 
-    const QList<StoredResult>& results() const { return all; }
+    const ResultList& results() const { return all; }
     // When results()[index] was played (moment_of its date and time).
     qint64 moment(int index) const { return moments.at(index); }
     // Sorted by name, in code-point order.
@@ -100,14 +178,13 @@ public:
     QList<ChartLine> chart_of(const Child& child) const;
 
 private:
-    QList<StoredResult> all;
+    ResultList all;
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids
-    // A result's values, hashed, to its index (the rare second result of a
-    // hash in taken_more); made when a second file comes.
-    QHash<std::size_t, int> taken;
-    QMultiHash<std::size_t, int> taken_more;
-    QList<std::size_t> new_hashes;
+    // The results taken, by the hash of their values; made when a second
+    // file comes.
+    ValueIndex taken;
+    QList<std::uint64_t> new_hashes;
     QList<RegisteredPlayer> registered;
 };

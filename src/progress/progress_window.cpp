@@ -393,7 +393,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     files_view->setObjectName(QStringLiteral("files"));
     files_view->setWordWrap(true);
     files_view->setTextElideMode(Qt::ElideMiddle);
-    files_view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Each row as tall as its wrapped text, fitted when the rows or the
+    // column widths change. Left to the header (ResizeToContents), every
+    // row was measured again at each layout of the window: thirty files
+    // cost a tenth of the CPU of opening them.
+    connect(files_view->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &ProgressWindow::fit_file_rows);
     files_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     files_view->horizontalHeader()->resizeSection(0, 140);
     files_label->setBuddy(files_view);
@@ -590,6 +595,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     show_child();
 }
 
+ProgressWindow::~ProgressWindow() {
+    // Files not begun are not read; one being read is finished first.
+    readers.clear();
+    readers.waitForDone();
+}
+
 void ProgressWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (fitted) return;
@@ -681,7 +692,7 @@ void ProgressWindow::read_file(int index) {
         take_reading(index, watcher->future().takeResult());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(read_data_file, files.at(index).path, index));
+    watcher->setFuture(QtConcurrent::run(&readers, read_data_file, files.at(index).path, index));
 }
 
 void ProgressWindow::take_reading(int index, FileReading reading) {
@@ -692,7 +703,7 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
         case FileReading::Outcome::busy:
             file.state = FileState::busy;
             QTimer::singleShot(busy_retry_ms, this, [this, index] { read_file(index); });
-            refresh_files();
+            refresh_soon();
             return;
         case FileReading::Outcome::read:
             file.state = FileState::read;
@@ -729,20 +740,26 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
             break;
     }
     --pending;
-    // While other files are still coming, the tables and the chart are
-    // shown again at most a few times a second, not once per file: thirty
-    // files would otherwise draw everything thirty times.
-    if (tables_stale && pending == 0) {
-        refresh_tables();
-    } else if (tables_stale && !refresh_waiting) {
-        refresh_waiting = true;
-        QTimer::singleShot(refresh_every_ms, this, [this] {
-            refresh_waiting = false;
-            if (tables_stale) refresh_tables();
-        });
+    if (pending == 0) {
+        if (tables_stale) refresh_tables();
+        refresh_files();
+    } else {
+        refresh_soon();
     }
-    refresh_files();
     emit file_settled(index);
+}
+
+void ProgressWindow::refresh_soon() {
+    // While other files are still coming, the tables, the chart and the list
+    // of files are shown again at most a few times a second, not once per
+    // file: thirty files would otherwise lay out every table thirty times.
+    if (refresh_waiting) return;
+    refresh_waiting = true;
+    QTimer::singleShot(refresh_every_ms, this, [this] {
+        refresh_waiting = false;
+        if (tables_stale) refresh_tables();
+        refresh_files();
+    });
 }
 
 void ProgressWindow::refresh_files() {
@@ -787,6 +804,7 @@ void ProgressWindow::refresh_files() {
              {state, {}, colour}});
     }
     files_model->set_rows(std::move(rows));
+    fit_file_rows();
 
     const auto children = results.children().size();
     const auto stored = results.results().size();
@@ -803,6 +821,17 @@ void ProgressWindow::refresh_files() {
     }
     if (reading > 0) summary += QStringLiteral(" Reading %1 more…").arg(reading);
     files_summary->setText(summary);
+}
+
+void ProgressWindow::fit_file_rows() {
+    // Once for all the changes of one turn of the event loop: laying out
+    // the window resizes the columns several times over.
+    if (file_rows_waiting) return;
+    file_rows_waiting = true;
+    QTimer::singleShot(0, this, [this] {
+        file_rows_waiting = false;
+        files_view->resizeRowsToContents();
+    });
 }
 
 void ProgressWindow::refresh_tables() {

@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 class QAction;
 class QComboBox;
@@ -56,14 +57,17 @@ private:
 // chart and figures per level and difficulty, a class view with each
 // child's best per level, and CSV export.
 //
-// Files are read on a worker thread, so a large or locked file never stops
-// the window; a locked file is tried again every second until it can be read,
-// and said to be busy meanwhile. A file that cannot be read is named in a
-// plain sentence in the list of files; the others are read all the same.
+// Files are read on worker threads of the window's own, so a large or locked
+// file never stops the window, and the toolkit's shared threads, which help
+// it paint, never wait behind a class's files. A locked file is tried again
+// every second until it can be read, and said to be busy meanwhile. A file
+// that cannot be read is named in a plain sentence in the list of files;
+// the others are read all the same.
 class ProgressWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
+    ~ProgressWindow() override;
 
     // Starts reading each of `paths` that is not open yet (an absolute path
     // compares, so the same file named twice is read once); a folder stands
@@ -128,9 +132,13 @@ private:
     void read_file(int index);
     void remove_file(int index);
     void take_reading(int index, FileReading reading);
+    // Shows the tables and the list of files again in a moment.
+    void refresh_soon();
     void refresh_tables();
     void refresh_class();
     void refresh_files();
+    // Fits the rows of the list of files to their text, in a moment.
+    void fit_file_rows();
     void show_child();
     void draw_chart();
     // The chosen child's results in the period.
@@ -150,12 +158,14 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    QThreadPool readers;  // the files' readings
     ClassResults results;
     QList<OpenFile> files;
     QStringList file_paths;  // as exported: indexed by StoredResult::file
     int pending = 0;
     bool tables_stale = false;
     bool refresh_waiting = false;
+    bool file_rows_waiting = false;
     bool class_stale = true;
     bool fitted = false;
     QString chosen;

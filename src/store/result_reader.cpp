@@ -117,10 +117,13 @@ DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts, bool u
 }
 
 // Asks the system to back the whole-page part of a large buffer that is
-// about to be filled with huge pages. A hundred thousand results are tens of
-// megabytes written once, and the system handing them out a small page at a
-// time cost about as much as the engine's whole read. Only a hint: where huge
-// pages are off, the buffer is filled as before.
+// about to be filled with huge pages, and to hand out all of its pages at
+// once. A hundred thousand results are tens of megabytes written once, and
+// the system handing them out a small page at a time, one fault each, cost
+// about as much as the engine's whole read; a class's thirty files of a few
+// thousand results are each too small for a huge page, and a single call
+// makes all their pages in one go. Only hints: where the system knows
+// neither, the buffer is filled as before.
 void prefer_huge_pages(const void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
@@ -130,7 +133,15 @@ void prefer_huge_pages(const void* data, std::size_t bytes) {
     if (end > first) {
         madvise(std::bit_cast<void*>(first), end - first, MADV_HUGEPAGE);
     }
-#else
+#endif
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t page = 4096;
+    const auto begin = std::bit_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (begin + bytes) & ~(page - 1);
+    if (to > from) madvise(std::bit_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+#if !defined(MADV_HUGEPAGE) && !defined(MADV_POPULATE_WRITE)
     Q_UNUSED(data);
     Q_UNUSED(bytes);
 #endif
