@@ -41,8 +41,13 @@ awk -v build="$root/$build" '/^[^ ].*: #deps/ { object = substr($1, 1, length($1
   NF == 1 { print object "\t" ($1 ~ /^\// ? "" : build "/") $1 }' $tidy/deps.txt |
   sed -E ':a; s#/[^/]+/\.\./#/#; ta' >$tidy/deps.tsv
 # The content of every file that any source includes, the system's too (a
-# package upgrade checks the files that include what it changed).
-cut -f2 $tidy/deps.tsv | sort -u | xargs -r sha256sum >$tidy/hashes.txt
+# package upgrade checks the files that include what it changed). The record
+# keeps the objects of sources since deleted, and the headers deleted with
+# them: only files that still exist are read (the build just made has brought
+# every source that is left up to date).
+cut -f2 $tidy/deps.tsv | sort -u | while IFS= read -r included; do
+  if [ -e "$included" ]; then printf '%s\0' "$included"; fi
+done | xargs -0 -r sha256sum >$tidy/hashes.txt
 { clang-tidy --version; cat .clang-tidy; } | sha256sum | cut -c1-64 >$tidy/stamp
 # Each source's compile command, with the clone's path taken out; and each
 # source built with a precompiled header, with that header's object (the

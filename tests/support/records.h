@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // A result as the game stores one: a finished level 2 "advance" quiz, ended
 // 05 Mar 2026 at 09:05 by a player aged 9, unless the caller says otherwise.
 inline ScoreRecord a_result(const QString& name, int score, int level = 2,
@@ -15,7 +17,7 @@ inline ScoreRecord a_result(const QString& name, int score, int level = 2,
                             const QString& status = QStringLiteral("FINISHED"),
                             DbValue age = qint64{9}) {
     return {name,
-            age,
+            std::move(age),
             score,
             level,
             difficulty,
