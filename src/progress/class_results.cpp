@@ -173,20 +173,21 @@ void ValueIndex::reserve(qsizetype count) {
         size *= 2;
         ++bits;
     }
+    Q_ASSERT(bits <= 32);
     QList<Slot> old(size);
     old.swap(table);
-    shift = 64 - bits;
+    shift = 32 - bits;
     used = 0;
     for (const Slot& slot : std::as_const(old)) {
-        if (slot.index >= 0) insert(slot.hash, slot.index);
+        if (slot.index >= 0) insert_checked(slot.check, slot.index);
     }
 }
 
-void ValueIndex::insert(std::uint64_t hash, int index) {
+void ValueIndex::insert_checked(std::uint32_t check, int index) {
     if (2 * (used + 1) > table.size()) reserve(std::max<qsizetype>(used + 1, 2 * used));
-    qsizetype at = slot_of(hash);
+    qsizetype at = check >> shift;
     while (table.at(at).index >= 0) at = (at + 1) & (table.size() - 1);
-    table[at] = Slot{hash, index};
+    table[at] = Slot{check, index};
     ++used;
 }
 
@@ -197,7 +198,7 @@ const StoredResult& ResultList::at(qsizetype index) const {
     return blocks.at(block).at(index - (block == 0 ? 0 : ends.at(block - 1)));
 }
 
-void ResultList::append(QList<StoredResult> block) {
+void ResultList::append(ResultBlock block) {
     if (block.isEmpty()) return;
     count += block.size();
     blocks.append(std::move(block));
@@ -296,7 +297,7 @@ bool same_values(const StoredResult& a, const StoredResult& b) {
 
 }  // namespace
 
-QMap<int, int> ClassResults::add(QList<StoredResult> results) {
+QMap<int, int> ClassResults::add(ResultBlock results) {
     // Results another file taken before holds already (a copied file, or
     // one PC's file copied into another's folder) are left out. The results
     // are looked up by their values only from the second file on.
@@ -336,7 +337,7 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             }
             ++kept;
         }
-        results.resize(kept);
+        results.truncate(kept);
         // Remembered once the whole file is in: results repeated within one
         // file are separate quizzes.
         taken.reserve(all.size() + kept);
@@ -363,7 +364,7 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     const int first_new = static_cast<int>(all.size());
     all.append(std::move(results));
     if (all.size() == first_new) return copied;
-    const QList<StoredResult>& block = all.blocks.last();
+    const ResultBlock& block = all.blocks.last();
 
     // Only the new results are placed: each joins its child (a new name
     // makes a new child), and only the children who got results are put

@@ -98,42 +98,46 @@ public:
 private:
     friend class ClassResults;
     // Takes `block` as it is (nothing when it is empty).
-    void append(QList<StoredResult> block);
-    QList<QList<StoredResult>> blocks;  // never empty ones
-    QList<qsizetype> ends;              // the index after each block's last result
+    void append(ResultBlock block);
+    QList<ResultBlock> blocks;  // never empty ones
+    QList<qsizetype> ends;      // the index after each block's last result
     qsizetype count = 0;
 };
 
 // Indices of results by a hash of their values: open addressing with
 // linear probing in one flat table, so that a hundred thousand results are
-// remembered and looked up without a node or a list each. Several results
-// may share a hash.
+// remembered and looked up without a node or a list each. A slot keeps 32
+// bits of the mixed hash, which also place it (by their top bits), so the
+// table is 8 bytes a result at most half full. Several results may share
+// those bits; `matches` tells them apart.
 class ValueIndex {
 public:
     bool isEmpty() const { return used == 0; }
     void reserve(qsizetype count);
-    void insert(std::uint64_t hash, int index);
+    void insert(std::uint64_t hash, int index) { insert_checked(check_of(hash), index); }
     // The first index of that hash for which `matches(index)` holds, or -1.
     template <typename Matches>
     int find(std::uint64_t hash, const Matches& matches) const {
         if (table.isEmpty()) return -1;
-        for (qsizetype at = slot_of(hash);; at = (at + 1) & (table.size() - 1)) {
+        const std::uint32_t check = check_of(hash);
+        for (qsizetype at = check >> shift;; at = (at + 1) & (table.size() - 1)) {
             const Slot& slot = table.at(at);
             if (slot.index < 0) return -1;
-            if (slot.hash == hash && matches(slot.index)) return slot.index;
+            if (slot.check == check && matches(slot.index)) return slot.index;
         }
     }
 
 private:
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint32_t check = 0;
         int index = -1;  // none
     };
-    qsizetype slot_of(std::uint64_t hash) const {
-        return static_cast<qsizetype>((hash * 0x9E3779B97F4A7C15ULL) >> shift);
+    static std::uint32_t check_of(std::uint64_t hash) {
+        return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32);
     }
-    QList<Slot> table;  // a power of two of them, at most half used
-    int shift = 64;
+    void insert_checked(std::uint32_t check, int index);
+    QList<Slot> table;  // a power of two of them (at most 2^32), at most half used
+    int shift = 32;     // 32 less the bits of a place in the table
     qsizetype used = 0;
 };
 
@@ -158,7 +162,8 @@ public:
     // in every stored value to one of another file taken before is the same
     // quiz in a copy of that file: it is counted once, and the answer says
     // how many of them each earlier file (by its index) already held.
-    QMap<int, int> add(QList<StoredResult> results);
+    QMap<int, int> add(ResultBlock results);
+    QMap<int, int> add(const QList<StoredResult>& results) { return add(ResultBlock(results)); }
 
     // Takes the children registered in one more file.
     void add_players(QList<RegisteredPlayer> players) { registered.append(std::move(players)); }

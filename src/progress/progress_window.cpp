@@ -666,9 +666,10 @@ void ProgressWindow::remove_file(int index) {
     if (file.state == FileState::read) {
         // The class is made again from the other files' results.
         ClassResults kept;
-        QList<StoredResult> rows;
+        ResultBlock rows;
+        rows.reserve(results.results().size());
         for (const StoredResult& result : results.results()) {
-            if (result.file != index) rows.append(result);
+            if (result.file != index) rows.emplace_back() = result;
         }
         QList<RegisteredPlayer> players;
         for (const RegisteredPlayer& player : results.players()) {

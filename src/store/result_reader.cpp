@@ -11,12 +11,12 @@
 #include <QUrl>
 
 #include <sqlite3.h>
-#include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -116,37 +116,6 @@ DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts, bool u
     }
 }
 
-// Asks the system to back the whole-page part of a large buffer that is
-// about to be filled with huge pages, and to hand out all of its pages at
-// once. A hundred thousand results are tens of megabytes written once, and
-// the system handing them out a small page at a time, one fault each, cost
-// about as much as the engine's whole read; a class's thirty files of a few
-// thousand results are each too small for a huge page, and a single call
-// makes all their pages in one go. Only hints: where the system knows
-// neither, the buffer is filled as before.
-void prefer_huge_pages(const void* data, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
-    const auto start = std::bit_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
-    const std::uintptr_t end = (start + bytes) & ~(huge_page - 1);
-    if (end > first) {
-        madvise(std::bit_cast<void*>(first), end - first, MADV_HUGEPAGE);
-    }
-#endif
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t page = 4096;
-    const auto begin = std::bit_cast<std::uintptr_t>(data);
-    const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (begin + bytes) & ~(page - 1);
-    if (to > from) madvise(std::bit_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#endif
-#if !defined(MADV_HUGEPAGE) && !defined(MADV_POPULATE_WRITE)
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
-
 FileReading refusal(FileReading::Outcome outcome, const QString& sentence) {
     FileReading reading;
     reading.outcome = outcome;
@@ -221,6 +190,43 @@ bool in_wal_mode(const QString& file) {
 }
 
 }  // namespace
+
+ResultBlock::ResultBlock(const QList<StoredResult>& results) {
+    reserve(results.size());
+    for (const StoredResult& result : results) emplace_back() = result;
+}
+
+ResultBlock::ResultBlock(const ResultBlock& other) {
+    reserve(other.size());
+    for (const StoredResult& result : other) emplace_back() = result;
+}
+
+ResultBlock& ResultBlock::operator=(const ResultBlock& other) {
+    if (this != &other) *this = ResultBlock(other);
+    return *this;
+}
+
+void ResultBlock::reserve(qsizetype total) {
+    if (total <= room) return;
+    ResultBlock grown;
+    grown.memory = block_arena::allocate(sizeof(StoredResult) * static_cast<std::size_t>(total));
+    grown.items = static_cast<StoredResult*>(grown.memory.data);
+    grown.room = total;
+    for (; grown.count < count; ++grown.count) {
+        new (grown.items + grown.count) StoredResult(std::move(items[grown.count]));
+    }
+    swap(grown);
+}
+
+StoredResult& ResultBlock::emplace_back() {
+    if (count == room) reserve(std::max<qsizetype>(16, 2 * room));
+    new (items + count) StoredResult();
+    return items[count++];
+}
+
+void ResultBlock::truncate(qsizetype total) {
+    while (count > total) items[--count].~StoredResult();
+}
 
 FileReading read_results(const QString& path, int file_index) {
     const QFileInfo info(path);
@@ -309,7 +315,8 @@ FileReading read_results(const QString& path, int file_index) {
     reading.outcome = FileReading::Outcome::read;
     // Room for every row at once: growing a list of a hundred thousand
     // results step by step moves each of them several times into memory the
-    // system has to hand out afresh. The count is only a hint.
+    // system has to hand out afresh. The count is only a hint; the room is
+    // handed out in one go, in huge pages where it can be (see block_arena).
     {
         sqlite3_stmt* raw_count = nullptr;
         if (sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM scoreboard", -1, &raw_count,
@@ -317,9 +324,6 @@ FileReading read_results(const QString& path, int file_index) {
             Statement count(raw_count);
             if (sqlite3_step(count.get()) == SQLITE_ROW) {
                 reading.results.reserve(sqlite3_column_int64(count.get(), 0));
-                prefer_huge_pages(
-                    reading.results.constData(),
-                    sizeof(StoredResult) * static_cast<std::size_t>(reading.results.capacity()));
             }
         }
     }
