@@ -216,6 +216,8 @@ private slots:
     void export_failure_names_the_file();
     void a_long_line_is_thinned_to_its_peaks();
     void chart_colours_stand_apart_in_grey_too();
+    void the_average_is_marked_while_its_marks_stand_apart_data();
+    void the_average_is_marked_while_its_marks_stand_apart();
     void chart_dates_are_never_repeated_nor_points_cut_data();
     void chart_dates_are_never_repeated_nor_points_cut();
     void chart_points_are_told_from_the_keyboard();
@@ -1294,6 +1296,42 @@ void TestProgress::chart_dates_are_never_repeated_nor_points_cut_data() {
         << QStringList{QStringLiteral("Jan 2024"), QStringLiteral("Jun 2024"),
                        QStringLiteral("Nov 2024"), QStringLiteral("Apr 2025"),
                        QStringLiteral("Sep 2025")};
+}
+
+void TestProgress::the_average_is_marked_while_its_marks_stand_apart_data() {
+    QTest::addColumn<int>("months");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("150 months") << 150 << true;
+    QTest::newRow("151 months") << 151 << false;
+}
+
+// One finished quiz a month: the average's line has a mark on each month up
+// to most_average_marks of them, and none beyond.
+void TestProgress::the_average_is_marked_while_its_marks_stand_apart() {
+    QFETCH(int, months);
+    QFETCH(bool, marked);
+    QList<StoredResult> played_here;
+    const QDate first(2010, 1, 15);
+    for (int month = 0; month < months; ++month) {
+        StoredResult quiz;
+        quiz.name = QStringLiteral("Ali");
+        quiz.score = qint64{300};
+        quiz.level = qint64{1};
+        quiz.difficulty = QStringLiteral("beginner");
+        quiz.date_stamp = first.addMonths(month).toString(QStringLiteral("dd MMM yyyy"));
+        quiz.time_stamp = QStringLiteral("10:00");
+        quiz.status = QStringLiteral("FINISHED");
+        played_here << quiz;
+    }
+    ClassResults results;
+    results.add(played_here);
+    const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
+    QCOMPARE(trend.steps.size(), months);
+    std::unique_ptr<QChart> chart(make_trend_chart(trend, screen_palette(), QFont()));
+    auto* average = qobject_cast<QLineSeries*>(chart->series().first());
+    QVERIFY(average != nullptr);
+    QCOMPARE(average->points().size(), months);
+    QCOMPARE(average->pointsVisible(), marked);
 }
 
 // Labels fall on the starts of weeks or months, each another day; every

@@ -197,7 +197,6 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     QPen pen(palette.average);
     pen.setWidthF(3 * mark_size);
     average->setPen(pen);
-    average->setPointsVisible(true);
     average->setMarkerSize(8 * mark_size);
 
     QList<QPointF> given_points;
@@ -234,6 +233,7 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     }
     if (all.contains(gave_up)) gave_up->replace(given_points);
     if (all.contains(quizzes)) quizzes->replace(quiz_points);
+    average->setPointsVisible(average_points.size() <= most_average_marks);
     average->replace(average_points);
     chart->legend()->setVisible(any);
     return chart;

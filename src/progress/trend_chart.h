@@ -34,6 +34,10 @@ double contrast_ratio(const QColor& a, const QColor& b);
 // Beyond this many quizzes a chart shows the averages (and the steps with
 // quizzes given up) without a dot for each quiz.
 inline constexpr int most_quiz_dots = 600;
+// Beyond this many weeks or months the average's line has no mark on each
+// step: the marks would run together into a band, and drawing thousands of
+// them costs more than the rest of the chart.
+inline constexpr int most_average_marks = 150;
 
 // Where a trend's chart is drawn: x in days (Julian day numbers, the time of
 // day as a fraction), y as score. Answers the chart made for `trend` in
