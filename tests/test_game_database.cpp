@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -927,7 +926,7 @@ private slots:
             pieces.push_back(block_arena::allocate(size));
             const block_arena::Piece& piece = pieces.back();
             QVERIFY(piece.bytes >= size);
-            QCOMPARE(std::bit_cast<std::uintptr_t>(piece.data) % block_arena::alignment, 0U);
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(piece.data) % block_arena::alignment, 0U);
             std::memset(piece.data, static_cast<int>(pieces.size()), piece.bytes);
         }
         for (std::size_t p = 0; p < pieces.size(); ++p) {

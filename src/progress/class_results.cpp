@@ -273,7 +273,7 @@ public:
 private:
     std::uint64_t text_hash(const QString& text) {
         const QChar* at = text.constData();
-        const auto place = std::bit_cast<std::uintptr_t>(at);
+        const auto place = reinterpret_cast<std::uintptr_t>(at);
         Seen& slot = seen[((place >> 4) ^ (place >> 14)) % seen.size()];
         if (slot.at != at || slot.size != text.size()) {
             slot = {at, text.size(), value_hash(text, 0)};

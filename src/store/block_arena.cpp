@@ -3,7 +3,6 @@
 
 #include <sys/mman.h>
 
-#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -33,17 +32,18 @@ std::shared_ptr<Mapping> map(std::size_t bytes, bool aligned) {
     const std::size_t asked = aligned ? bytes + huge_page : bytes;
     void* at = mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) throw std::bad_alloc();
-    auto start = std::bit_cast<std::uintptr_t>(at);
+    // Addresses as numbers only to measure distances; pointers are moved by
+    // those distances, never made from a number.
+    auto* kept = static_cast<char*>(at);
     if (aligned) {
         // Only the aligned part is kept; the slack before and after goes back.
-        const std::uintptr_t first = round_up(start, huge_page);
-        if (first > start) munmap(at, first - start);
-        const std::uintptr_t end = first + bytes;
-        const std::uintptr_t mapped_end = start + asked;
-        if (mapped_end > end) munmap(std::bit_cast<void*>(end), mapped_end - end);
-        start = first;
+        const auto start = reinterpret_cast<std::uintptr_t>(at);
+        const std::size_t before = round_up(start, huge_page) - start;
+        if (before > 0) munmap(at, before);
+        kept += before;
+        const std::size_t after = asked - before - bytes;
+        if (after > 0) munmap(kept + bytes, after);
     }
-    void* kept = std::bit_cast<void*>(start);
 #ifdef MADV_HUGEPAGE
     madvise(kept, bytes, MADV_HUGEPAGE);
 #endif
@@ -54,10 +54,11 @@ std::shared_ptr<Mapping> map(std::size_t bytes, bool aligned) {
 // rather than a fault for each page as it is first written. Only a hint.
 void populate(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-    const auto begin = std::bit_cast<std::uintptr_t>(data);
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t from = round_up(begin, small_page);
     const std::uintptr_t to = (begin + bytes) & ~(small_page - 1);
-    if (to > from) madvise(std::bit_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    if (to > from)
+        madvise(static_cast<char*>(data) + (from - begin), to - from, MADV_POPULATE_WRITE);
 #else
     static_cast<void>(data);
     static_cast<void>(bytes);
