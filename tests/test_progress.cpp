@@ -1655,6 +1655,10 @@ void TestProgress::screenshots() {
     };
     for (const Shot& shot : shots) {
         auto window = window_on(shot.files);
+        // The window checks half a second after it is shown that it fits its
+        // screen (offscreen, 800 x 800) and shrinks to it: the shot's size is
+        // set after that check, or a slow run has it shrink the shot.
+        QTest::qWait(600);
         window->resize(shot.size);
         window->choose_child(QStringLiteral("Dara 🦊"));
         if (shot.class_tab) {
