@@ -202,6 +202,7 @@ private slots:
     void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
     void a_folder_of_pcs_files_with_a_copy();
+    void a_shared_result_stays_when_the_file_it_counted_under_goes();
     void a_long_name_leaves_the_window_as_it_is();
     void every_command_shows_its_shortcut();
     void column_captions_fit_at_1024x768();
@@ -598,9 +599,60 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
     files_view->setCurrentIndex(files_view->model()->index(2, 0));
     QTest::keyClick(files_view, Qt::Key_Delete);
     QCOMPARE(shown(files_view->model()).size(), 2);
+    QTRY_VERIFY(!window->loading());
     QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
     QCOMPARE(window->class_results().results().size(), 3);
+}
+
+// A quiz two files hold counts under the file taken first. Once that file
+// is off the list, the quiz counts under the other, and the other's note
+// about sharing it is gone; a file still waiting for its lock then is read
+// once when it is free.
+void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
+    const QString beginner = QStringLiteral("beginner");
+    const QString first =
+        game_file(at(QStringLiteral("pc2.db")),
+                  {played(QStringLiteral("Bea"), 20, 1, beginner, QStringLiteral("02 Mar 2025")),
+                   played(QStringLiteral("Cai"), 30, 1, beginner, QStringLiteral("03 Mar 2025"))});
+    const QString second =
+        game_file(at(QStringLiteral("pc1.db")),
+                  {played(QStringLiteral("Ali"), 10, 1, beginner, QStringLiteral("01 Mar 2025")),
+                   played(QStringLiteral("Bea"), 20, 1, beginner, QStringLiteral("02 Mar 2025"))});
+    const QString locked =
+        game_file(at(QStringLiteral("pc3.db")),
+                  {played(QStringLiteral("Dan"), 40, 1, beginner, QStringLiteral("04 Mar 2025"))});
+    auto window = window_on({first});
+    Db game = open_db(locked);
+    exec(game.get(), "BEGIN EXCLUSIVE");
+    window->open_files({second, locked});
+    auto* files_view = window->findChild<QTableView*>(QStringLiteral("files"));
+    QTRY_VERIFY(shown(files_view->model()).at(1).at(1).contains(QStringLiteral("also in")));
+    QTRY_VERIFY(shown(files_view->model()).at(2).at(1).startsWith(QStringLiteral("Busy.")));
+    QCOMPARE(window->class_results().results().size(), 3);
+
+    files_view->setFocus();
+    files_view->setCurrentIndex(files_view->model()->index(0, 0));
+    QTest::keyClick(files_view, Qt::Key_Delete);
+    // Readings under way when a file goes, of that file and of the others,
+    // add nothing when they come (they are taken in the event loop, so
+    // after the keys): the file opened again and at once taken off again.
+    window->open_files({first});
+    files_view->setCurrentIndex(files_view->model()->index(2, 0));
+    QTest::keyClick(files_view, Qt::Key_Delete);
+    QTRY_VERIFY(shown(files_view->model()).at(1).at(1).startsWith(QStringLiteral("Busy.")));
+    // Past the retry the lock had waited for before each file went.
+    QTest::qWait(1200);
+    exec(game.get(), "ROLLBACK");
+    QTRY_VERIFY_WITH_TIMEOUT(!window->loading(), 5000);
+    QTest::qWait(1200);  // and nothing comes after
+    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
+             (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea"), QStringLiteral("Dan")}));
+    QCOMPARE(window->class_results().results().size(), 3);
+    const QList<QStringList> files = shown(files_view->model());
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.at(0).at(1), QStringLiteral("2 results"));
+    QCOMPARE(files.at(1).at(1), QStringLiteral("1 result"));
 }
 
 // A name of 100 000 characters, chosen, neither widens the window nor stays

@@ -661,26 +661,22 @@ void ProgressWindow::open_files(const QStringList& paths) {
 
 void ProgressWindow::remove_file(int index) {
     if (index < 0 || index >= files.size() || files.at(index).removed) return;
-    OpenFile& file = files[index];
-    file.removed = true;
-    if (file.state == FileState::read) {
-        // The class is made again from the other files' results.
-        ClassResults kept;
-        ResultBlock rows;
-        rows.reserve(results.results().size());
-        for (const StoredResult& result : results.results()) {
-            if (result.file != index) rows.emplace_back() = result;
-        }
-        QList<RegisteredPlayer> players;
-        for (const RegisteredPlayer& player : results.players()) {
-            if (player.file != index) players.append(player);
-        }
-        kept.add(std::move(rows));
-        kept.add_players(std::move(players));
-        results = std::move(kept);
-        for (OpenFile& other : files) other.copy_note.clear();
-    } else if (file.state == FileState::reading || file.state == FileState::busy) {
-        --pending;  // its reading, when it comes, is dropped
+    files[index].removed = true;
+    // A result that several files hold is counted under the one taken first,
+    // and the others keep no copy of it: with that file gone it must count
+    // under another. So the class is read again from the files left, as when
+    // they were opened; readings still under way are dropped when they come.
+    ++reading_round;
+    results = ClassResults();
+    pending = 0;
+    for (int other = 0; other < files.size(); ++other) {
+        OpenFile& file = files[other];
+        if (file.removed || file.state == FileState::refused) continue;
+        file.state = FileState::reading;
+        file.results = 0;
+        file.copy_note.clear();
+        ++pending;
+        read_file(other);
     }
     refresh_tables();
     refresh_files();
@@ -688,11 +684,12 @@ void ProgressWindow::remove_file(int index) {
 
 void ProgressWindow::read_file(int index) {
     auto* watcher = new QFutureWatcher<FileReading>(this);
-    connect(watcher, &QFutureWatcher<FileReading>::finished, this, [this, watcher, index] {
-        // Taken, not copied: a reading may hold a hundred thousand results.
-        take_reading(index, watcher->future().takeResult());
-        watcher->deleteLater();
-    });
+    connect(watcher, &QFutureWatcher<FileReading>::finished, this,
+            [this, watcher, index, round = reading_round] {
+                // Taken, not copied: a reading may hold a hundred thousand results.
+                if (round == reading_round) take_reading(index, watcher->future().takeResult());
+                watcher->deleteLater();
+            });
     watcher->setFuture(QtConcurrent::run(&readers, read_data_file, files.at(index).path, index));
 }
 
@@ -703,7 +700,9 @@ void ProgressWindow::take_reading(int index, FileReading reading) {
     switch (reading.outcome) {
         case FileReading::Outcome::busy:
             file.state = FileState::busy;
-            QTimer::singleShot(busy_retry_ms, this, [this, index] { read_file(index); });
+            QTimer::singleShot(busy_retry_ms, this, [this, index, round = reading_round] {
+                if (round == reading_round) read_file(index);
+            });
             refresh_soon();
             return;
         case FileReading::Outcome::read:

@@ -163,6 +163,7 @@ private:
     QList<OpenFile> files;
     QStringList file_paths;  // as exported: indexed by StoredResult::file
     int pending = 0;
+    int reading_round = 0;  // readings of an earlier round are dropped
     bool tables_stale = false;
     bool refresh_waiting = false;
     bool file_rows_waiting = false;
