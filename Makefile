@@ -5,6 +5,9 @@
 .PHONY: run test deps build build-release bench budgets asan fuzz lint package clean
 
 PRESET ?= dev
+# Most of the suite's time is spent waiting (for a lock's one-second timeout,
+# for timers), not computing: two tests a CPU keep the CPUs busy.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 # How long `make fuzz` feeds each fuzzer, in seconds.
 FUZZ_SECONDS ?= 60
 
@@ -33,14 +36,14 @@ run: deps
 test: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) --target zelvaro_tests
-	QT_QPA_PLATFORM=offscreen ctest --preset $(PRESET)
+	QT_QPA_PLATFORM=offscreen ctest --preset $(PRESET) -j $(TEST_JOBS)
 
 # The whole suite under the address, undefined-behaviour (float casts too) and
 # leak sanitizers; builds the test programs only.
 asan: deps
 	cmake --preset asan
 	cmake --build --preset asan --target zelvaro_tests
-	QT_QPA_PLATFORM=offscreen ctest --preset asan
+	QT_QPA_PLATFORM=offscreen ctest --preset asan -j $(TEST_JOBS)
 
 # A short libFuzzer run over the age and leaderboard cell rules (clang).
 fuzz:

@@ -208,10 +208,24 @@ private:
 
 private slots:
     void random_runs() {
+        // Seeds 1 to 150, or the stretch "first-last" in $ZELVARO_RANDOM_SEEDS
+        // (the suite plays them in parts, side by side).
+        unsigned first = 1;
+        unsigned last = 150;
+        if (const QByteArray given = qgetenv("ZELVARO_RANDOM_SEEDS"); !given.isEmpty()) {
+            const QList<QByteArray> ends = given.split('-');
+            bool first_ok = false;
+            bool last_ok = false;
+            if (ends.size() == 2) {
+                first = ends.at(0).toUInt(&first_ok);
+                last = ends.at(1).toUInt(&last_ok);
+            }
+            QVERIFY2(first_ok && last_ok && first >= 1 && first <= last, given.constData());
+        }
+        const unsigned runs = last - first + 1;
         int quizzes_ended = 0;
         int surrendered = 0;
-        constexpr unsigned runs = 150;
-        for (unsigned seed = 1; seed <= runs; ++seed) {
+        for (unsigned seed = first; seed <= last; ++seed) {
             Run run(seed);
             run.start_new_quiz();
             const int steps = run.draw(20, 160);
