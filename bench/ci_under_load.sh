@@ -18,6 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 git clone -q "$PWD" "$clone"
+commit=$(git -C "$clone" rev-parse --short HEAD)
 for _ in $(seq "$loops"); do
   taskset -c "$cpus" bash -c 'while :; do :; done' &
   busy+=($!)
@@ -25,7 +26,7 @@ done
 began=$SECONDS
 status=0
 (cd "$clone" && CI=true taskset -c "$cpus" .ci/run) >"$log" 2>&1 </dev/null || status=$?
-echo "commit $(git rev-parse --short HEAD), CPUs $cpus, $loops busy loops beside CI"
+echo "commit $commit, CPUs $cpus, $loops busy loops beside CI"
 grep -E '^=== ' "$log" || true
 echo "whole: $((SECONDS - began)) s, exit status $status (log: $log)"
 exit "$status"
