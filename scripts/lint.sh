@@ -31,10 +31,7 @@ sed -E 's# -Winvalid-pch -include [^ ]*/cmake_pch\.hxx##g' $build/compile_comman
 
 cache=${ZELVARO_TIDY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvaro/clang-tidy}
 mkdir -p "$cache"
-# Largest first: the longest files start early and the last ones end close
-# together (size is a fair guess at clang-tidy's time on a file).
-mapfile -t checked < <(git ls-files -z 'src/*.cpp' 'tests/*.cpp' | xargs -0 wc -c |
-  sed -E '/^ *[0-9]+ total$/d' | sort -k1,1nr -k2,2 | sed -E 's/^ *[0-9]+ //')
+mapfile -t checked < <(git ls-files 'src/*.cpp' 'tests/*.cpp')
 
 # Each object's included files, as the compiler recorded them: "object file"
 # lines. A source built into several objects lists the union. Paths the
@@ -94,15 +91,13 @@ echo "clang-tidy: ${#checked[@]} files, $((${#checked[@]} - ${#todo[@]})) clean 
   "${#todo[@]} to check"
 
 # Each file on its own, and a clean one remembered at once, so what was
-# found clean counts even when another file fails or the run is stopped. As
-# many at once as ninja compiles (two more than the CPUs): a file waits on its
-# reads now and then, and CI runs lint beside other steps.
+# found clean counts even when another file fails or the run is stopped.
 export tidy cache
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 for i in "${!todo[@]}"; do
   printf '%s %s %s\n' "$i" "${todo[$i]}" "${keys[$i]:--}"
-done | xargs -r -P "$(($(nproc) + 2))" -L 1 bash -c '
+done | xargs -r -P "$(nproc)" -L 1 bash -c '
   if clang-tidy -p "$tidy" --quiet "$2" >"$0/$1.out" 2>&1; then
     touch "$0/$1.ok"
     [ "$3" = - ] || touch "$cache/$3"
