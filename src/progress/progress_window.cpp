@@ -695,7 +695,6 @@ void ProgressWindow::read_file(int index) {
 
 void ProgressWindow::take_reading(int index, FileReading reading) {
     OpenFile& file = files[index];
-    if (file.removed) return;
     file.sentence = reading.sentence;
     switch (reading.outcome) {
         case FileReading::Outcome::busy:
