@@ -16,27 +16,45 @@ packages=(
   fonts-noto-color-emoji fonts-roboto-unhinted fonts-liberation2 fonts-dejavu-core
   fonts-wqy-microhei
   libqt6svg6
-  # the progress program's charts (Qt Charts needs the OpenGL headers to configure)
+  # the progress program's charts (Qt Charts needs the OpenGL headers to configure;
+  # from Debian 13 on, qt6-base-dev provides them under this name)
   qt6-charts-dev libqt6opengl6-dev
   xvfb xauth
 )
+# Packages only some releases have, installed where apt offers them: from
+# Debian 13 on, Qt's SVG image and icon plugins (the window icon) are a
+# package of their own.
+where_offered=(qt6-svg-plugins)
 case "${1:-}" in
   # `make package` also checks and builds the Debian package.
   # (x11-utils: xwininfo, with which CI sees the installed game's window.)
   --packaging) packages+=(dpkg-dev file desktop-file-utils appstream lintian x11-utils) ;;
-  # `make fuzz` (run by CI) also builds with clang and its sanitizer and
-  # fuzzer runtimes.
-  --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+  # `make fuzz` (run by CI) also builds with the release's clang and its
+  # sanitizer and fuzzer runtimes.
+  --fuzz) packages+=(clang libclang-rt-dev) ;;
   # `make lint` (run by CI) checks formatting and runs clang-tidy.
   --lint) packages+=(clang-format clang-tidy) ;;
 esac
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+# What is installed, by name and by every name an installed package provides
+# (a virtual name is present once a package that provides it is).
+present() {
+  dpkg-query -W -f='${db:Status-Abbrev} ${Package}, ${Provides}\n' 2>/dev/null |
+    awk '$1 == "ii"' | cut -d' ' -f2- | sed -E 's/\([^)]*\)//g; s/[ ,]+/\n/g' | sed '/^$/d'
+}
+offered() { apt-cache show --no-all-versions "$1" >/dev/null 2>&1; }
+missing_packages() {
+  local have p
+  have=$(present)
+  missing=()
+  for p in "${packages[@]}"; do
+    grep -qxF "$p" <<<"$have" || missing+=("$p")
+  done
+  for p in "${where_offered[@]}"; do
+    grep -qxF "$p" <<<"$have" || ! offered "$p" || missing+=("$p")
+  done
+}
+missing_packages
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
@@ -54,4 +72,6 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get -o DPkg::Lock::Timeout=600 update -q
+# The fresh lists may offer what the old ones did not.
+missing_packages
 apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

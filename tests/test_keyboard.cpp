@@ -108,7 +108,7 @@ class KeyboardTest : public QObject {
 
     void show() {
         game->window.show();
-        QApplication::setActiveWindow(&game->window);
+        game->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&game->window));
     }
 
@@ -555,9 +555,15 @@ private slots:
         QCOMPARE(popup->focusPolicy(), Qt::NoFocus);
         QVERIFY(popup->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
 
-        // As the windowing system reports it, on the real event loop.
+        // As the windowing system reports it, on the real event loop (Qt 6.7
+        // gave the call its new name).
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+        QWindowSystemInterface::handleFocusWindowChanged(popup->windowHandle(),
+                                                         Qt::ActiveWindowFocusReason);
+#else
         QWindowSystemInterface::handleWindowActivated(popup->windowHandle(),
                                                       Qt::ActiveWindowFocusReason);
+#endif
         QTest::qWait(50);
         if (popup) {
             QTest::keyClick(popup, Qt::Key_Escape);
@@ -570,7 +576,7 @@ private slots:
         QCOMPARE(screen_name(window), u"level_menu"_s);
 
         // The menu still answers the keyboard: back into a row, then a quiz.
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.setFocus();
         press(&window, Qt::Key_Tab);

@@ -248,11 +248,12 @@ private slots:
                 QLabel* shared = layout::label(text, font);
                 shared->setParent(shared_host.get());
                 dress(shared, looked);
-                auto* own = new QLabel;
+                // The reference is made in its window: Qt 6.8 keeps the
+                // first screen's metrics for a widget reparented onto another.
+                auto* own = new QLabel(own_host.get());
                 own->setTextFormat(Qt::PlainText);
                 own->setText(text);
                 own->setFont(font);
-                own->setParent(own_host.get());
                 dress(own, looked);
                 // Shown, each takes its fonts at its screen's resolution.
                 shared_host->show();
@@ -263,10 +264,9 @@ private slots:
             } else {
                 QPushButton* shared = layout::button(text, font);
                 shared->setParent(shared_host.get());
-                auto* own = new QPushButton(text);
+                auto* own = new QPushButton(text, own_host.get());
                 own->setFont(shared->font());
                 own->setStyleSheet(shared->styleSheet());
-                own->setParent(own_host.get());
                 shared_host->show();
                 own_host->show();
                 QCOMPARE(shared->sizeHint(), own->sizeHint());

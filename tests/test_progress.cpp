@@ -790,7 +790,7 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
                    {played(QStringLiteral("Ali"), 30, 2, key, QStringLiteral("01 Mar 2025")),
                     played(QStringLiteral("Ali"), 40, 2, key, QStringLiteral("08 Mar 2025")),
                     played(QStringLiteral("Bea"), 50, 1, key, QStringLiteral("02 Mar 2025"))})});
-    QApplication::setActiveWindow(window.get());
+    window->activateWindow();
     auto* search = window->findChild<QLineEdit*>(QStringLiteral("search"));
     search->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), search);
