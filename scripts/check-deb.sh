@@ -50,9 +50,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 doubled=$(sed 's/, /\n/g' <<<"$depends" | awk '{print $1}' | sort | uniq -d)
 [ -z "$doubled" ] || fail "Depends names $doubled more than once: $depends"
 # libc6, libqt6widgets6 and libqt6charts6 come from dpkg-shlibdeps, the rest
-# from our list.
-for needed in libc6 libqt6widgets6 libqt6svg6 libqt6charts6 fonts-noto-color-emoji fonts-roboto-unhinted \
-  fonts-liberation2 fonts-dejavu-core; do
+# from our list; qt6-svg-plugins from Debian 13 on, where it holds Qt's SVG
+# plugins.
+svg_plugins=
+if apt-cache show --no-all-versions qt6-svg-plugins >/dev/null 2>&1; then svg_plugins=qt6-svg-plugins; fi
+for needed in libc6 libqt6widgets6 libqt6svg6 $svg_plugins libqt6charts6 fonts-noto-color-emoji \
+  fonts-roboto-unhinted fonts-liberation2 fonts-dejavu-core; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
@@ -114,22 +117,39 @@ echo "== first start from a fresh home folder"
 home=$work/home
 mkdir -p "$home" "$work/started-in"
 data_file=$home/.local/share/zelvaro/kelvora_data.db
+# On the virtual X server, a watch beside the game notes in $work/icon
+# whether its window, once shown, carries an icon (Qt draws it from the SVG
+# through the image plugins the package depends on).
 (
   cd "$work/started-in"
   exec setsid env -u XDG_DATA_HOME HOME="$home" \
-    xvfb-run -a -s "-screen 0 1280x800x24" "$root$exec_line" >"$work/game.log" 2>&1
+    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+      "$2" &
+      game=$!
+      for _ in $(seq 120); do
+        if xwininfo -name "Primary School Zelvaro Game" 2>/dev/null | grep -q IsViewable; then
+          xprop -name "Primary School Zelvaro Game" _NET_WM_ICON | head -c 200 >"$1/icon"
+          break
+        fi
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.5
+      done
+      wait "$game"' watch "$work" "$root$exec_line" >"$work/game.log" 2>&1
 ) &
 game_pid=$!
-for _ in $(seq 120); do
-  [ -f "$data_file" ] && break
+for _ in $(seq 130); do
+  [ -f "$data_file" ] && [ -e "$work/icon" ] && break
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.5
 done
 [ -f "$data_file" ] || { cat "$work/game.log" >&2; fail "no $data_file after start"; }
+[ -e "$work/icon" ] || { cat "$work/game.log" >&2; fail "the installed game showed no window"; }
+grep -q '^_NET_WM_ICON(CARDINAL) = ' "$work/icon" ||
+  fail "the installed game's window has no icon: $(cat "$work/icon")"
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || { cat "$work/game.log" >&2; fail "the game ended by itself"; }
 [ -z "$(ls -A "$work/started-in")" ] || fail "the game wrote into the folder it was started from"
-echo "found $data_file; the game is running"
+echo "found $data_file; the game is running, its window with its icon"
 
 # Starts zelvaro-progress with the home folder $1 in a session of its own
 # ($progress_pid), and fails with $2 if it has ended by itself 3 s later.
