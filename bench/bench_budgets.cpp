@@ -771,7 +771,7 @@ void run_platform(const QString& self, const QString& platform, int launches, in
         bare.push_back(launch_and_wait(self, QStringLiteral("bare"), child_environment));
         game.push_back(launch_and_wait(self, QStringLiteral("game"), child_environment));
     }
-    const auto column = [](const std::vector<Launch>& runs, double Launch::*field) {
+    const auto column = [](const std::vector<Launch>& runs, auto field) {
         std::vector<double> values;
         for (const Launch& run : runs) values.push_back(run.*field);
         return values;

@@ -220,8 +220,12 @@ private slots:
         }
         game.app->show_profile_selection();
         QCOMPARE(texts_of(find(game.window, u"profiles"_s)->findChildren<QPushButton*>()),
-                 QStringList({u"📌 Ali (Darjah 3)"_s, u"📌 Bob (Darjah 6)"_s, u"📌 Cat (Darjah 1)"_s,
-                              u"📌 Zed (Darjah 13)"_s}));
+                 QStringList({
+                     u"📌 Ali (Darjah 3)"_s,
+                     u"📌 Bob (Darjah 6)"_s,
+                     u"📌 Cat (Darjah 1)"_s,
+                     u"📌 Zed (Darjah 13)"_s,
+                 }));
         QVERIFY(!find(game.window, u"no_profiles"_s));
     }
 

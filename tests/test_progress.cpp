@@ -1686,8 +1686,8 @@ void TestProgress::screenshots() {
     const QString home = at(QStringLiteral("home.db"));
     QList<Row> home_rows;
     for (int day = 0; day < 30; ++day) {
-        home_rows << played(QStringLiteral("Dara 🦊"), 150 + day * 12 - (day % 4) * 25,
-                            1 + day % 2, keys.at(day % 3),
+        const int score = 150 + day * 12 - (day % 4) * 25;
+        home_rows << played(QStringLiteral("Dara 🦊"), score, 1 + day % 2, keys.at(day % 3),
                             QStringLiteral("%1 May 2025").arg(1 + day, 2, 10, QLatin1Char('0')));
     }
     game_file(home, home_rows);

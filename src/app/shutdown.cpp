@@ -54,7 +54,7 @@ void end_quietly_on_shutdown(OrbelleApp* game, QObject* context) {
         QCoreApplication::exit(128 + static_cast<unsigned char>(byte));
     });
 
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -145,8 +145,13 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* f
         // with its screen, or belong to another title.
         if (tooltip && tooltip->parentWidget() == widget) dismiss(tooltip.data());
     };
-    new HoverWatch(
-        widget, [this, show] { guarded(show); }, [this, hide] { guarded(hide); });
+    auto on_enter = [this, show] {
+        guarded(show);
+    };
+    auto on_leave = [this, hide] {
+        guarded(hide);
+    };
+    new HoverWatch(widget, on_enter, on_leave);
     if (focus_row != nullptr) {
         QObject::connect(qApp, &QApplication::focusChanged, widget,
                          [this, focus_row, show, hide](QWidget* old, QWidget* now) {

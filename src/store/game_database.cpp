@@ -247,8 +247,10 @@ GameDatabase::GameDatabase(QString path, StoreHooks store_hooks)
     : file(std::move(path)), hooks(std::move(store_hooks)) {}
 
 void GameDatabase::init_database() const {
-    with_connection(
-        file, hooks, [this](SQLite::Database& db) { prepare(file, db); }, true);
+    const auto prepare_file = [this](SQLite::Database& db) {
+        prepare(file, db);
+    };
+    with_connection(file, hooks, prepare_file, true);
 }
 
 GameDatabase::AddPlayer GameDatabase::add_player(const QString& name, qint64 age,

@@ -126,7 +126,7 @@ inline void before_sync(int descriptor) {
 inline void after_sync(int descriptor) {
     if (disk == nullptr) return;
     const std::string path = path_of(descriptor);
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(descriptor, &status) != 0) return;
     if (S_ISDIR(status.st_mode)) {
         if (path == disk->folder) disk->durable_names = names_in(disk->folder);
