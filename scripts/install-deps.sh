@@ -34,6 +34,8 @@ case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-dev) ;;
   # `make lint` (run by CI) checks formatting and runs clang-tidy.
   --lint) packages+=(clang-format clang-tidy) ;;
+  # CI's check on Debian 13 (scripts/check-debian13.sh) makes a root of it.
+  --debian13) packages+=(debootstrap) ;;
 esac
 
 # What is installed, by name and by every name an installed package provides
