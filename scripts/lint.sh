@@ -48,7 +48,7 @@ awk -v build="$root/$build" '/^[^ ].*: #deps/ { object = substr($1, 1, length($1
 cut -f2 $tidy/deps.tsv | sort -u | while IFS= read -r included; do
   if [ -e "$included" ]; then printf '%s\0' "$included"; fi
 done | xargs -0 -r sha256sum >$tidy/hashes.txt
-{ clang-tidy --version; cat .clang-tidy; } | sha256sum | cut -c1-64 >$tidy/stamp
+{ clang-tidy --version; cat .clang-tidy tests/.clang-tidy; } | sha256sum | cut -c1-64 >$tidy/stamp
 # Each source's compile command, with the clone's path taken out; and each
 # source built with a precompiled header, with that header's object (the
 # compiler records none of the headers it holds among the source's own).

@@ -15,7 +15,9 @@ namespace killing_disk {
 inline int countdown = 0;
 
 inline void change() {
-    if (countdown > 0 && --countdown == 0) std::raise(SIGKILL);
+    if (countdown <= 0) return;
+    --countdown;
+    if (countdown == 0) std::raise(SIGKILL);
 }
 
 // Every connection opened from now on dies at the `changes`-th change.
