@@ -34,8 +34,9 @@ case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-dev) ;;
   # `make lint` (run by CI) checks formatting and runs clang-tidy.
   --lint) packages+=(clang-format clang-tidy) ;;
-  # CI's check on Debian 13 (scripts/check-debian13.sh) makes a root of it.
-  --debian13) packages+=(debootstrap) ;;
+  # CI's check on a fresh Debian 13 (scripts/check-fresh-debian.sh) makes a
+  # root of it.
+  --fresh-debian) packages+=(debootstrap) ;;
 esac
 
 # What is installed, by name and by every name an installed package provides

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The README's `make test` as a new user meets it on Debian 13: in a minimal
-# Debian 13 root (debootstrap --variant=minbase) with git, make and sudo, a
+# The README's `make test` as a new user meets it on a fresh Debian (13,
+# trixie, unless another release is named: `check-fresh-debian.sh bookworm`):
+# in a minimal root of it (debootstrap --variant=minbase) with git, make and sudo, a
 # normal user clones this checkout's HEAD and runs `make test`, which installs
 # what it needs through sudo; a second `scripts/install-deps.sh` must then
 # install nothing and ask nothing. Then the Debian package is built and
@@ -15,17 +16,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-release=trixie
+release=${1:-trixie}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/zelvaro
-root=$cache/debian13-root
+root=$cache/root-$release
 user=pupil
 
 fail() {
-  echo "check-debian13: $*" >&2
+  echo "check-fresh-debian: $*" >&2
   exit 1
 }
 [ "$(id -u)" -eq 0 ] || fail "needs root, for debootstrap and chroot"
-bash scripts/install-deps.sh --debian13
+bash scripts/install-deps.sh --fresh-debian
 
 # The mirror: the one apt's own lists of Debian's archive come from.
 mirror=$(apt-get indextargets --format '$(ORIGIN)|$(LABEL)|$(REPO_URI)' |
@@ -37,8 +38,8 @@ if [ ! -e "$root/.made" ]; then
   rm -rf "$root"
   mkdir -p "$cache"
   echo "== debootstrap $release from $mirror"
-  debootstrap --variant=minbase "$release" "$root" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
-    { tail -20 "$cache/debootstrap.log" >&2; fail "debootstrap failed"; }
+  debootstrap --variant=minbase "$release" "$root" "$mirror" >"$cache/debootstrap-$release.log" 2>&1 ||
+    { tail -20 "$cache/debootstrap-$release.log" >&2; fail "debootstrap failed"; }
   touch "$root/.made"
 fi
 # The machine's name servers, and its own name (which sudo looks up).
@@ -46,9 +47,13 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 grep -qxF "127.0.1.1 $(hostname)" "$root/etc/hosts" 2>/dev/null ||
   echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
 
-# Runs $1 as root in the Debian 13 root ($2 and on: as the new user).
+# Runs a command as root in the fresh root; with ZELVARO_OFFLINE=1, in
+# a network namespace of its own, where an X server started inside cannot
+# meet the machine's own (X's abstract sockets belong to the namespace).
 inside() {
-  unshare --mount --propagation private bash -c '
+  local unshare=(unshare --mount --propagation private)
+  [ "${ZELVARO_OFFLINE:-0}" = 1 ] && unshare+=(--net)
+  "${unshare[@]}" bash -c '
     root=$1; shift
     mount -t proc proc "$root/proc"
     mount --rbind /dev "$root/dev"
@@ -79,9 +84,9 @@ said=$(as_user "bash scripts/install-deps.sh" 2>&1) || fail "the second install 
 [ -z "$said" ] || fail "the second install did something: $said"
 
 echo "== the Debian package, built as $user"
-# As the user, with Debian 13's umask for users (0002), which once gave the
+# As the user, with the umask Debian 13 gives users (0002), which once gave the
 # package's folders mode 0775; check-deb.sh then unpacks the package and
-# starts the game from it.
+# starts the game from it, on a virtual X server of its own.
 inside bash -c "cd /home/$user/zelvaro && bash scripts/install-deps.sh --packaging >/dev/null"
-as_user "umask 0002 && bash scripts/check-deb.sh"
-echo "check-debian13: passed"
+ZELVARO_OFFLINE=1 as_user "umask 0002 && bash scripts/check-deb.sh"
+echo "check-fresh-debian: passed"
