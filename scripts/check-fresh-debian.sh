@@ -26,6 +26,13 @@ fail() {
   exit 1
 }
 [ "$(id -u)" -eq 0 ] || fail "needs root, for debootstrap and chroot"
+# Each step's heading, with the time the step before it took.
+began=
+step() {
+  [ -z "$began" ] || echo "   (took $((SECONDS - began)) s)"
+  began=$SECONDS
+  [ $# -eq 0 ] || echo "== $*"
+}
 bash scripts/install-deps.sh --fresh-debian
 
 # The mirror: the one apt's own lists of Debian's archive come from.
@@ -37,7 +44,7 @@ mirror=$(apt-get indextargets --format '$(ORIGIN)|$(LABEL)|$(REPO_URI)' |
 if [ ! -e "$root/.made" ]; then
   rm -rf "$root"
   mkdir -p "$cache"
-  echo "== debootstrap $release from $mirror"
+  step "debootstrap $release from $mirror"
   debootstrap --variant=minbase "$release" "$root" "$mirror" >"$cache/debootstrap-$release.log" 2>&1 ||
     { tail -20 "$cache/debootstrap-$release.log" >&2; fail "debootstrap failed"; }
   touch "$root/.made"
@@ -63,7 +70,7 @@ inside() {
 }
 as_user() { inside su - "$user" -c "cd zelvaro && $1"; }
 
-echo "== what a new user has: git, make and sudo"
+step "what a new user has: git, make and sudo"
 inside apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends \
   git make sudo ca-certificates >/dev/null
 inside id "$user" >/dev/null 2>&1 || inside useradd -m -s /bin/bash "$user"
@@ -71,22 +78,23 @@ inside id "$user" >/dev/null 2>&1 || inside useradd -m -s /bin/bash "$user"
 echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
 chmod 0440 "$root/etc/sudoers.d/$user"
 
-echo "== a fresh clone of $(git rev-parse --short HEAD)"
+step "a fresh clone of $(git rev-parse --short HEAD)"
 rm -rf "$root/home/$user/zelvaro"
 git clone -q --no-hardlinks "$PWD" "$root/home/$user/zelvaro"
 git -C "$root/home/$user/zelvaro" checkout -q "$(git rev-parse HEAD)"
 inside chown -R "$user:$user" "/home/$user/zelvaro"
 
-echo "== make test, as $user"
+step "make test, as $user"
 as_user "make test"
-echo "== a second install: nothing to install, nothing asked"
+step "a second install: nothing to install, nothing asked"
 said=$(as_user "bash scripts/install-deps.sh" 2>&1) || fail "the second install failed: $said"
 [ -z "$said" ] || fail "the second install did something: $said"
 
-echo "== the Debian package, built as $user"
+step "the Debian package, built as $user"
 # As the user, with the umask Debian 13 gives users (0002), which once gave the
 # package's folders mode 0775; check-deb.sh then unpacks the package and
 # starts the game from it, on a virtual X server of its own.
 inside bash -c "cd /home/$user/zelvaro && bash scripts/install-deps.sh --packaging >/dev/null"
 ZELVARO_OFFLINE=1 as_user "umask 0002 && bash scripts/check-deb.sh"
-echo "check-fresh-debian: passed"
+step
+echo "check-fresh-debian: passed on $release"
