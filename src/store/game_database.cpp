@@ -333,7 +333,7 @@ GameDatabase::Kept GameDatabase::store_kept(const QString& journal,
     return with_connection(file, hooks, [&](SQLite::Database& db) {
         Kept outcome;
         bool drain = false;
-        if (QFileInfo::exists(journal) || QFileInfo(journal).isSymLink()) {
+        if (something_at(journal)) {
             outcome.journal_problem = attach_journal(db, journal);
             // Under write-ahead logging a transaction over two files is not
             // one commit: the journal's entries wait for the rollback journal.
