@@ -917,6 +917,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + u"-shm"_s));
     }
 
+    // Two games started at the same moment in an empty folder (a double
+    // click): the one that meets its twin preparing the file waits for it,
+    // and both start.
+    void twin_starts_in_an_empty_folder_both_start() {
+        for (int round = 0; round < 40; ++round) {
+            const QString fresh = folder.filePath(u"twins_%1.db"_s.arg(round));
+            std::latch go(2);
+            QStringList failures;
+            std::mutex guard;
+            auto start = [&] {
+                go.arrive_and_wait();
+                try {
+                    GameDatabase(fresh).init_database();
+                } catch (const StoreError& error) {
+                    const std::lock_guard lock(guard);
+                    failures << QString::fromUtf8(error.what());
+                }
+            };
+            std::thread first(start);
+            std::thread second(start);
+            first.join();
+            second.join();
+            QVERIFY2(failures.isEmpty(),
+                     qPrintable(u"round %1: "_s.arg(round) + failures.join(u' ')));
+        }
+    }
+
     // A data file that is a link to the journal makes the journal the data
     // file itself: it is not read as a journal, nor written as one.
     void a_journal_that_is_the_data_file_is_unusable() {

@@ -96,8 +96,13 @@ void check_table(const QString& file, const QStringList& columns, const char* ta
 // Both tables, and on an older scoreboard the columns it lacks. Every check
 // that may refuse the file runs before the first change, and the changes are
 // one transaction: a refused or failing file is left exactly as it was.
+//
+// The write lock comes first, before the file is read: two games started at
+// the same moment in an empty folder would otherwise both read an empty file,
+// and the engine turns the second away at once instead of letting it wait.
+// So the second waits for its twin and then finds the tables made.
 void prepare(const QString& file, SQLite::Database& db) {
-    SQLite::Transaction transaction(db);
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     const QStringList players = columns_of(db, "players");
     const QStringList scoreboard = columns_of(db, "scoreboard");
     check_table(file, players, "players", players_needs);
