@@ -72,6 +72,14 @@ class UnsavedResultsTest : public QObject {
         return mine;
     }
     QList<Box> errors() const { return game->world.boxes.of_kind(QStringLiteral("error")); }
+    // Information boxes that say a score is kept on disk.
+    QList<Box> kept_boxes() const {
+        QList<Box> kept;
+        for (const Box& box : game->world.boxes.of_kind(QStringLiteral("inform"))) {
+            if (box.title == kept_title) kept << box;
+        }
+        return kept;
+    }
     // The texts on the leaderboard's best line.
     QStringList best_line() {
         auto* line = find("leaderboard_row");
@@ -79,8 +87,8 @@ class UnsavedResultsTest : public QObject {
     }
     // A picture of `box` as the real services would show it, to be looked at.
     void save_as_shown(const Box& box, const QString& name) {
-        QMessageBox real(QMessageBox::Critical, box.title, box.text, QMessageBox::Ok,
-                         &game->window);
+        QMessageBox real(box.kind == u"inform"_s ? QMessageBox::Information : QMessageBox::Critical,
+                         box.title, box.text, QMessageBox::Ok, &game->window);
         real.show();
         QVERIFY(real.grab().save(screenshot_path(name)));
     }
@@ -133,25 +141,27 @@ private slots:
         const int score = game->app->score;
         QVERIFY(score > 0);
         QCOMPARE(find<QLabel>("final_score")->text(), QString::number(score));
-        QCOMPARE(errors().size(), 1);
-        qsizetype errors_before_free = 1;
-        const QString told = errors().first().text;
+        // Good news, in an information box.
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(kept_boxes().size(), 1);
+        qsizetype errors_before_free = 0;
+        const QString told = kept_boxes().first().text;
         QVERIFY2(told.startsWith(u"Your score is safe!"_s), qPrintable(told));
         QVERIFY2(told.contains(u'"' + game->database_path() + u'"'), qPrintable(told));
         QVERIFY2(told.contains(words), qPrintable(told));
         QVERIFY2(told.contains(u"The game keeps this score in \""_s + journal() + u"\"."_s),
                  qPrintable(told));
-        save_as_shown(errors().first(), QStringLiteral("box_score_kept_%1").arg(fault));
+        save_as_shown(kept_boxes().first(), QStringLiteral("box_score_kept_%1").arg(fault));
 
         if (Fault(fault) == Fault::locked) {
             // Still locked: the main menu cannot read the file, says so, and
             // the results screen stays.
             click("main_menu");
             QVERIFY(find("results_screen"));
-            QCOMPARE(errors().size(), 2);
+            QCOMPARE(errors().size(), 1);
             QVERIFY2(errors().last().text.contains(u"1 score waiting to be saved is kept"_s),
                      qPrintable(errors().last().text));
-            errors_before_free = 2;
+            errors_before_free = 1;
             unlock();
         } else {
             game->app->on_connect = {};
@@ -180,13 +190,13 @@ private slots:
         play("level1_beginner", 1);
         click("main_menu");
         QVERIFY(find("home_screen"));
-        QCOMPARE(errors().size(), 1);  // trying again on the way is quiet
+        QCOMPARE(kept_boxes().size(), 1);  // trying again on the way is quiet
 
         click("profile");
         play("level3_intermediate", 2);
-        QCOMPARE(errors().size(), 2);
-        QVERIFY2(errors().last().text.contains(u"The game keeps these 2 scores"_s),
-                 qPrintable(errors().last().text));
+        QCOMPARE(kept_boxes().size(), 2);
+        QVERIFY2(kept_boxes().last().text.contains(u"The game keeps these 2 scores"_s),
+                 qPrintable(kept_boxes().last().text));
         QVERIFY(results().isEmpty());
 
         unlock();
@@ -197,7 +207,7 @@ private slots:
         click("profile");
         click("back");
         QCOMPARE(results().size(), 2);
-        QCOMPARE(errors().size(), 2);
+        QVERIFY(errors().isEmpty());
     }
 
     // A registration opens the file too, so it stores what waits first.
@@ -254,17 +264,17 @@ private slots:
         lock("BEGIN EXCLUSIVE");
         play("level2_advance", 1);
         const int score = game->app->score;
-        QCOMPARE(errors().size(), 1);
+        QCOMPARE(kept_boxes().size(), 1);
         if (!still_locked) unlock();
 
         game->window.close();
         QVERIFY(!game->window.isVisible());
-        QCOMPARE(errors().size(), 1);
+        QVERIFY(errors().isEmpty());
         if (still_locked) {
             unlock();
             QVERIFY(results().isEmpty());
             restart();
-            QVERIFY(errors().size() == 1);
+            QVERIFY(errors().isEmpty());
         }
         QCOMPARE(results().size(), 1);
         QCOMPARE(results().first().score, score);
