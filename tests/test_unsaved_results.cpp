@@ -19,7 +19,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <memory>
 #include <optional>
+
+#include <sys/mount.h>
 
 using namespace Qt::StringLiterals;
 
@@ -383,6 +386,66 @@ private slots:
         click("main_menu");
         QVERIFY(find("home_screen"));
         QCOMPARE(errors().size(), 1);
+    }
+
+    // A folder or a file the game may not write (made so by a read-only
+    // disk: root may write anywhere else) is said at start, over the home
+    // screen, and after a quiz the box says what really becomes of the score.
+    void a_read_only_folder_or_file_is_told_the_truth_data() {
+        QTest::addColumn<bool>("whole_folder");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("read-only file") << false;
+    }
+    void a_read_only_folder_or_file_is_told_the_truth() {
+        QFETCH(bool, whole_folder);
+        QTemporaryDir disk;
+        const QString folder = whole_folder ? disk.path() : game->directory.path();
+        const QByteArray at = QFile::encodeName(whole_folder ? disk.path() : game->database_path());
+        if (whole_folder) {
+            if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") != 0) {
+                QSKIP("this process may not mount a small file system");
+            }
+            QVERIFY(QFile::copy(game->database_path(), disk.filePath(u"kelvora_data.db"_s)));
+            QCOMPARE(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        } else {
+            if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0) {
+                QSKIP("this process may not mount");
+            }
+            QCOMPARE(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                             nullptr),
+                     0);
+        }
+        const std::unique_ptr<const char, void (*)(const char*)> mounted(
+            at.constData(), [](const char* place) { ::umount2(place, MNT_DETACH); });
+        QDir::setCurrent(folder);
+        game->world.boxes.shown.clear();
+        restart();
+
+        QVERIFY(find("home_screen"));
+        QCOMPARE(errors().size(), 1);
+        const QString at_start = errors().first().text;
+        QVERIFY2(at_start.contains(whole_folder ? u"The folder \""_s + folder + u"\" is read-only"_s
+                                                : u"data file \""_s + folder +
+                                                      u"/kelvora_data.db\" is read-only"_s),
+                 qPrintable(at_start));
+        QVERIFY2(at_start.contains(u"cannot save new players or scores"_s), qPrintable(at_start));
+
+        click("profile");
+        play("level1_beginner", 1);
+        const QString told = whole_folder ? errors().last().text : kept_boxes().last().text;
+        QCOMPARE(errors().size(), whole_folder ? 2 : 1);
+        QVERIFY2(!told.contains(u"The next time the game uses the file"_s), qPrintable(told));
+        if (whole_folder) {
+            QVERIFY2(told.startsWith(u"Your score cannot be saved here"_s), qPrintable(told));
+            QVERIFY2(told.contains(u"Note it down:\n• Ali: "_s), qPrintable(told));
+        } else {
+            QVERIFY2(told.startsWith(u"Your score is safe!"_s), qPrintable(told));
+            QVERIFY2(told.contains(u"until a grown-up allows writing there"_s), qPrintable(told));
+        }
+        save_as_shown(whole_folder ? errors().last() : kept_boxes().last(),
+                      u"box_read_only_%1"_s.arg(whole_folder ? u"folder"_s : u"file"_s));
+        game->app.reset();
+        QDir::setCurrent(game->directory.path());
     }
 
     // The working folder deleted while the game runs: the box names the

@@ -4,6 +4,7 @@
 #include "store/kept_journal.h"
 #include "store/sql_values.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -11,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -234,6 +237,28 @@ QString fault_sentence(const QString& file, int extended_code, const QString& en
     }
     if (engine_message.isEmpty()) return what;
     return what + QStringLiteral(" (The engine said: %1.)").arg(engine_message);
+}
+
+std::optional<QString> read_only_sentence(const QString& file) {
+    const QFileInfo info(file);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    FileState state;
+    int code = 0;
+    // access() answers for the person running the game, and for a read-only
+    // disk even for root.
+    if (::access(folder.constData(), F_OK) == 0 && ::access(folder.constData(), W_OK) != 0) {
+        state.folder_writable = false;
+        code = SQLITE_CANTOPEN;
+    } else if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0) {
+        code = SQLITE_READONLY;
+    } else {
+        return std::nullopt;
+    }
+    return fault_sentence(info.absoluteFilePath(), code, {}, state) +
+           QStringLiteral(
+               " Until then the game shows its players and scores, but cannot save "
+               "new players or scores.");
 }
 
 QString prepared_again_sentence(const QString& file) {
