@@ -917,6 +917,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + u"-shm"_s));
     }
 
+    // A stale super-journal of the engine's is removed at start; a file of
+    // another name, or a link of the engine's name, stays as it is.
+    void only_the_engines_stale_super_journals_are_removed() {
+        GameDatabase(path).init_database();
+        const QString stale = path + u"-mj0A1B2C93D"_s;
+        const QString other = path + u"-mjournal notes"_s;
+        const QString link = path + u"-mj1234569AB"_s;
+        for (const QString& file : {stale, other}) {
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.write(QFile::encodeName(path + u"-journal"_s) + '\0');
+        }
+        QVERIFY(QFile::link(other, link));
+        GameDatabase(path).init_database();
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(other));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
     // Two games started at the same moment in an empty folder (a double
     // click): the one that meets its twin preparing the file waits for it,
     // and both start.
