@@ -23,6 +23,7 @@
 #include <optional>
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -366,8 +367,21 @@ private slots:
     // A kept-scores file the game cannot use (here: garbage) is named in a box
     // of its own at start-up, once; the data file is not blamed, and the
     // child's next result goes into the data file as usual.
+    void an_unusable_journal_is_named_and_never_blocks_a_result_data() {
+        QTest::addColumn<QString>("made");
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("a link to the data file") << "link";
+        QTest::newRow("a second name of the data file") << "hard link";
+    }
     void an_unusable_journal_is_named_and_never_blocks_a_result() {
-        {
+        QFETCH(QString, made);
+        if (made == u"link"_s) {
+            QVERIFY(QFile::link(game->database_path(), journal()));
+        } else if (made == u"hard link"_s) {
+            QCOMPARE(::link(QFile::encodeName(game->database_path()).constData(),
+                            QFile::encodeName(journal()).constData()),
+                     0);
+        } else {
             QFile file(journal());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(8192, '\x5a'));
@@ -378,13 +392,15 @@ private slots:
         QVERIFY2(told.startsWith(u"The game cannot use its file of kept scores \""_s + journal()),
                  qPrintable(told));
         QVERIFY2(!told.contains(u'"' + game->database_path() + u'"'), qPrintable(told));
-        save_as_shown(errors().first(), QStringLiteral("box_journal_unusable"));
+        save_as_shown(errors().first(), u"box_journal_unusable_"_s + made.replace(u' ', u'_'));
 
-        click("profile");
-        play("level1_beginner", 1);
-        QCOMPARE(results().size(), 1);
-        click("main_menu");
-        QVERIFY(find("home_screen"));
+        for (const char* level : {"level1_beginner", "level2_beginner"}) {
+            click("profile");
+            play(level, 1);
+            click("main_menu");
+            QVERIFY(find("home_screen"));
+        }
+        QCOMPARE(results().size(), 2);
         QCOMPARE(errors().size(), 1);
     }
 
