@@ -58,7 +58,8 @@ SQLite::Database connect(const QString& file) {
 }
 
 QString journal_mode(SQLite::Database& db, const char* schema) {
-    SQLite::Statement mode(db, std::string("PRAGMA ") + schema + ".journal_mode");
+    SQLite::Statement mode(
+        db, QStringLiteral("PRAGMA %1.journal_mode").arg(QLatin1String(schema)).toStdString());
     return mode.executeStep() ? text_of(mode.getColumn(0)).toLower() : QString();
 }
 
