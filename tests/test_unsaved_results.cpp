@@ -460,6 +460,18 @@ private slots:
         }
         save_as_shown(whole_folder ? errors().last() : kept_boxes().last(),
                       u"box_read_only_%1"_s.arg(whole_folder ? u"folder"_s : u"file"_s));
+
+        // A new player cannot be saved either, and the box does not promise
+        // the waiting score for when the file is free.
+        click("main_menu");
+        find<QLineEdit>("entry_name")->setText(QStringLiteral("Bo"));
+        find<QLineEdit>("entry_age")->setText(QStringLiteral("8"));
+        click("start");
+        const QString registering = errors().last().text;
+        QVERIFY2(registering.contains(u"waiting to be saved is kept"_s), qPrintable(registering));
+        QVERIFY2(registering.contains(u"saved once the game may write to the file."_s),
+                 qPrintable(registering));
+        QVERIFY2(!registering.contains(u"as soon as the file is free"_s), qPrintable(registering));
         game->app.reset();
         QDir::setCurrent(game->directory.path());
     }

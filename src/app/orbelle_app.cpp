@@ -287,21 +287,23 @@ void OrbelleApp::guarded(const std::function<void()>& body) {
         QString text = QString::fromStdString(failure.what());
         const qsizetype waiting = unsaved.waiting();
         const qsizetype in_memory = unsaved.in_memory().size();
+        // Waiting does not make a read-only file writable.
+        const QString when = read_only_sentence(db_path)
+                                 ? QStringLiteral("once the game may write to the file")
+                                 : QStringLiteral("as soon as the file is free");
         if (waiting > in_memory) {
             text +=
-                QStringLiteral(
-                    "\n\n%1 waiting to be saved %2 kept safe in %3 and saved as soon as the "
-                    "file is free.")
+                QStringLiteral("\n\n%1 waiting to be saved %2 kept safe in %3 and saved %4.")
                     .arg(scores(waiting - in_memory),
                          waiting - in_memory == 1 ? QStringLiteral("is") : QStringLiteral("are"),
-                         quoted_path(unsaved.journal()));
+                         quoted_path(unsaved.journal()), when);
         }
         if (in_memory > 0) {
             text += QStringLiteral(
                         "\n\n%1 waiting to be saved %2 kept only while the game is open and saved "
-                        "as soon as the file is free.")
+                        "%3.")
                         .arg(scores(in_memory),
-                             in_memory == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+                             in_memory == 1 ? QStringLiteral("is") : QStringLiteral("are"), when);
         }
         services.error(error_title, text);
     } catch (const std::exception& failure) {
