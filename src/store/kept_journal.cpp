@@ -398,7 +398,6 @@ void remove_entry(SQLite::Database& db, const QString& schema, qint64 id) {
 }
 
 void journal_add(const QString& journal, const ScoreRecord& record, const QString& refused) {
-    check_what_is_there(journal);
     create_if_missing(journal);
     check_what_is_there(journal);
     try {
