@@ -445,6 +445,8 @@ private slots:
                                                       u"/kelvora_data.db\" is read-only"_s),
                  qPrintable(at_start));
         QVERIFY2(at_start.contains(u"cannot save new players or scores"_s), qPrintable(at_start));
+        save_as_shown(errors().first(),
+                      u"box_read_only_start_%1"_s.arg(whole_folder ? u"folder"_s : u"file"_s));
 
         click("profile");
         play("level1_beginner", 1);
