@@ -15,6 +15,7 @@ progress_id=org.zelvaro.Progress
 started=$SECONDS
 
 make package
+bash scripts/install-deps.sh --package-checks
 deb=$(ls build/package/zelvaro_*.deb)
 
 work=$(mktemp -d)

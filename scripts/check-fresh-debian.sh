@@ -94,7 +94,8 @@ step "the Debian package, built as $user"
 # As the user, with the umask Debian 13 gives users (0002), which once gave the
 # package's folders mode 0775; check-deb.sh then unpacks the package and
 # starts the game from it, on a virtual X server of its own.
-inside bash -c "cd /home/$user/zelvaro && bash scripts/install-deps.sh --packaging >/dev/null"
+inside bash -c "cd /home/$user/zelvaro && bash scripts/install-deps.sh --packaging >/dev/null &&
+  bash scripts/install-deps.sh --package-checks >/dev/null"
 ZELVARO_OFFLINE=1 as_user "umask 0002 && bash scripts/check-deb.sh"
 step
 echo "check-fresh-debian: passed on $release"

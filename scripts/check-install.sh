@@ -10,6 +10,7 @@
 # build/package then keeps that prefix until the next `make package`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --package-checks
 
 home=$(mktemp -d)
 game_pid=

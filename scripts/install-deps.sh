@@ -3,7 +3,8 @@
 # Installs the system packages the game needs to build, run and test
 # (with --fuzz: also what the fuzzer build needs).
 # Idempotent: does nothing when everything is already present.
-# With --packaging, also the tools that build and check the Debian package.
+# With --packaging, also the tools that build the Debian package; with
+# --package-checks, those that check it.
 # Only installing needs root: a normal user is asked for sudo, and only when
 # something is missing.
 set -euo pipefail
@@ -26,9 +27,13 @@ packages=(
 # package of their own.
 where_offered=(qt6-svg-plugins)
 case "${1:-}" in
-  # `make package` also checks and builds the Debian package.
-  # (x11-utils: xwininfo, with which CI sees the installed game's window.)
-  --packaging) packages+=(dpkg-dev file desktop-file-utils appstream lintian x11-utils) ;;
+  # `make package` also builds the Debian package (dpkg-shlibdeps and file
+  # find what its programs link).
+  --packaging) packages+=(dpkg-dev file) ;;
+  # CI's checks of the package and of the installed programs
+  # (scripts/check-deb.sh, scripts/check-install.sh; x11-utils: xwininfo, with
+  # which they see the installed game's window).
+  --package-checks) packages+=(desktop-file-utils appstream lintian x11-utils) ;;
   # `make fuzz` (run by CI) also builds with the release's clang and its
   # sanitizer and fuzzer runtimes.
   --fuzz) packages+=(clang libclang-rt-dev) ;;
@@ -74,7 +79,20 @@ fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# apt finishes what dpkg has begun when Ctrl+C comes (sudo hands it the key,
+# not make), and would then answer success: the Ctrl+C is remembered and
+# answered as an interrupted command's 130, so `make run` starts nothing.
+interrupted=no
+trap 'interrupted=yes' INT
+stop_if_interrupted() {
+  if [ "$interrupted" = yes ]; then
+    echo "Stopped by Ctrl+C; run the command again to install the rest." >&2
+    exit 130
+  fi
+}
 apt-get -o DPkg::Lock::Timeout=600 update -q
+stop_if_interrupted
 # The fresh lists may offer what the old ones did not.
 missing_packages
 apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+stop_if_interrupted

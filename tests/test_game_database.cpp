@@ -19,6 +19,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +27,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -605,6 +608,24 @@ private slots:
                                      << "values the game never writes";
         QTest::newRow("a page nothing owns") << "stray page"
                                              << "the engine's check found";
+        QTest::newRow("a link to the data file") << "link to data"
+                                                 << "it is a link to another file";
+        QTest::newRow("a second name of the data file") << "hard link to data"
+                                                        << "more than one name";
+        QTest::newRow("a link to another folder's journal") << "link to other"
+                                                            << "it is a link to another file";
+        QTest::newRow("a link that points nowhere") << "dangling link"
+                                                    << "it is a link to another file";
+        QTest::newRow("a second name of another folder's journal") << "hard link to other"
+                                                                   << "more than one name";
+        QTest::newRow("write-ahead logging") << "wal"
+                                             << "switched it to write-ahead logging";
+        QTest::newRow("write-ahead logging, held open") << "wal held"
+                                                        << "switched it to write-ahead logging";
+        QTest::newRow("a write-ahead log beside it") << "log beside"
+                                                     << "switched it to write-ahead logging";
+        QTest::newRow("a named pipe") << "pipe"
+                                      << "not an ordinary file";
     }
     void an_unusable_journal_never_stops_storing() {
         QFETCH(QString, damage);
@@ -614,7 +635,46 @@ private slots:
         const QString journal = journal_beside(path);
         QFile::remove(journal);
         QDir(journal).removeRecursively();
-        if (damage == u"folder"_s) {
+        // Another folder's journal with two results waiting, and a file that
+        // must never be made there.
+        QTemporaryDir elsewhere;
+        const QString other = journal_beside(elsewhere.filePath(u"kelvora_data.db"_s));
+        const QString nowhere = elsewhere.filePath(u"nowhere-kept.db"_s);
+        for (const QString& name : {u"There1"_s, u"There2"_s})
+            journal_add(other, a_result(name, 5));
+        // The file whose bytes must stay as they are; none where the game
+        // rightly writes through the link (the data file) or a read would
+        // wait (a pipe).
+        QString guarded = journal;
+        std::optional<SQLite::Database> wal_holder;
+        if (damage == u"link to data"_s || damage == u"hard link to data"_s) {
+            guarded.clear();
+            QVERIFY(damage == u"link to data"_s
+                        ? QFile::link(path, journal)
+                        : ::link(QFile::encodeName(path).constData(),
+                                 QFile::encodeName(journal).constData()) == 0);
+        } else if (damage == u"link to other"_s || damage == u"hard link to other"_s) {
+            guarded = other;
+            QVERIFY(damage == u"link to other"_s
+                        ? QFile::link(other, journal)
+                        : ::link(QFile::encodeName(other).constData(),
+                                 QFile::encodeName(journal).constData()) == 0);
+        } else if (damage == u"dangling link"_s) {
+            guarded.clear();
+            QVERIFY(QFile::link(nowhere, journal));
+        } else if (damage == u"pipe"_s) {
+            guarded.clear();
+            QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0644), 0);
+        } else if (damage == u"wal"_s || damage == u"wal held"_s) {
+            for (int i = 0; i < 5; ++i) journal_add(journal, a_result(u"K%1"_s.arg(i), 5));
+            wal_holder.emplace(journal.toStdString(), SQLite::OPEN_READWRITE);
+            wal_holder->exec("PRAGMA journal_mode = WAL");
+            if (damage == u"wal"_s) wal_holder.reset();
+        } else if (damage == u"log beside"_s) {
+            for (int i = 0; i < 5; ++i) journal_add(journal, a_result(u"K%1"_s.arg(i), 5));
+            QFile log(journal + u"-wal"_s);
+            QVERIFY(log.open(QIODevice::WriteOnly));
+        } else if (damage == u"folder"_s) {
             QVERIFY(QDir().mkpath(journal));
         } else if (damage == u"garbage"_s) {
             QFile file(journal);
@@ -652,7 +712,16 @@ private slots:
                 }
             }
         }
-        const QByteArray before = bytes_of(journal);
+        auto guarded_bytes = [&guarded] {
+            return guarded.isEmpty() ? QByteArray() : bytes_of(guarded);
+        };
+        // (Read directly: a second name makes it unusable for the game too.)
+        auto waiting_there = [&other] {
+            SQLite::Database db(other.toStdString(), SQLite::OPEN_READONLY);
+            return db.execAndGet("SELECT count(*) FROM kept").getInt();
+        };
+        const QByteArray before = guarded_bytes();
+        const QStringList beside_before = QDir(folder.path()).entryList(QDir::Files);
 
         UnsavedResults unsaved(journal);
         QVERIFY(unsaved.store_waiting(database, true).isEmpty());
@@ -662,9 +731,17 @@ private slots:
         {
             SQLite::Database db(path.toStdString());
             QCOMPARE(db.execAndGet("SELECT count(*) FROM scoreboard").getInt(), 1);
+            QCOMPARE(
+                db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'kept'").getInt(),
+                0);
         }
-        QCOMPARE(bytes_of(journal), before);
+        QCOMPARE(guarded_bytes(), before);
         QVERIFY(unsaved.empty());
+        // Nothing made beside it (no log, no shared memory), nothing where a
+        // link points, and the other folder's results still wait there.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), beside_before);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(waiting_there(), 2);
 
         const std::optional<QString> told = unsaved.new_journal_problem();
         QVERIFY(told);
@@ -679,9 +756,15 @@ private slots:
         // journal, so it waits in memory, and the child is not told "safe".
         SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
         holder.exec("BEGIN EXCLUSIVE");
+        if (guarded.isEmpty() && damage != u"pipe"_s && damage != u"dangling link"_s) {
+            guarded = journal;  // the data file, now taken as it is
+        }
+        const QByteArray busy_before = guarded_bytes();
         QVERIFY_THROWS_EXCEPTION(StoreError, unsaved.store(database, a_result(u"Later"_s, 4)));
         QCOMPARE(unsaved.in_memory().size(), 1);
-        QCOMPARE(bytes_of(journal), before);
+        QCOMPARE(guarded_bytes(), busy_before);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(waiting_there(), 2);
     }
 
     // A journal of the first version (no version, no checksums) is read,
@@ -832,6 +915,75 @@ private slots:
         QCOMPARE(QString::fromUtf8(db.execAndGet("PRAGMA journal_mode").getText()), u"delete"_s);
         QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
         QVERIFY(!QFileInfo::exists(path + u"-shm"_s));
+    }
+
+    // A stale super-journal of the engine's is removed at start; a file of
+    // another name, or a link of the engine's name, stays as it is.
+    void only_the_engines_stale_super_journals_are_removed() {
+        GameDatabase(path).init_database();
+        const QString stale = path + u"-mj0A1B2C93D"_s;
+        const QString other = path + u"-mjournal notes"_s;
+        const QString link = path + u"-mj1234569AB"_s;
+        for (const QString& file : {stale, other}) {
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.write(QFile::encodeName(path + u"-journal"_s) + '\0');
+        }
+        QVERIFY(QFile::link(other, link));
+        GameDatabase(path).init_database();
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(other));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // Two games started at the same moment in an empty folder (a double
+    // click): the one that meets its twin preparing the file waits for it,
+    // and both start.
+    void twin_starts_in_an_empty_folder_both_start() {
+        for (int round = 0; round < 40; ++round) {
+            const QString fresh = folder.filePath(u"twins_%1.db"_s.arg(round));
+            std::latch go(2);
+            QStringList failures;
+            std::mutex guard;
+            auto start = [&] {
+                go.arrive_and_wait();
+                try {
+                    GameDatabase(fresh).init_database();
+                } catch (const StoreError& error) {
+                    const std::lock_guard lock(guard);
+                    failures << QString::fromUtf8(error.what());
+                }
+            };
+            std::thread first(start);
+            std::thread second(start);
+            first.join();
+            second.join();
+            QVERIFY2(failures.isEmpty(),
+                     qPrintable(u"round %1: "_s.arg(round) + failures.join(u' ')));
+        }
+    }
+
+    // A data file that is a link to the journal makes the journal the data
+    // file itself: it is not read as a journal, nor written as one.
+    void a_journal_that_is_the_data_file_is_unusable() {
+        const QString journal = journal_beside(path);
+        journal_add(journal, a_result(u"Kept"_s, 5));
+        QVERIFY(QFile::link(journal, path));
+        const QByteArray before = bytes_of(journal);
+        for (const bool keeping : {false, true}) {
+            try {
+                if (keeping) {
+                    journal_add(journal, a_result(u"New"_s, 9));
+                } else {
+                    journal_entries(journal);
+                }
+                QFAIL("the data file was taken for the journal");
+            } catch (const JournalUnusable& error) {
+                QVERIFY2(QString::fromUtf8(error.what()).contains(u"the game's data file itself"_s),
+                         error.what());
+            }
+        }
+        QCOMPARE(bytes_of(journal), before);
     }
 
     // Two games keeping a result in the same journal at once both reach the

@@ -169,6 +169,60 @@ private slots:
         QCOMPARE(stored_results(game.database_path()).first().name, name);
     }
 
+    // Bytes a file holds as text that are not UTF-8 show as their value, each
+    // on its own; valid UTF-8 around them shows as it is.
+    void bytes_that_are_not_utf8_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("Kid") << u"Kid"_s;
+        QTest::newRow("letters of other scripts")
+            << QByteArray("Zo\xc3\xab \xf0\x9f\x98\x80") << u"Zoë 😀"_s;
+        QTest::newRow("FF") << QByteArray("Kid\xff") << u"Kid⟨FF⟩"_s;
+        QTest::newRow("FE") << QByteArray("Kid\xfe") << u"Kid⟨FE⟩"_s;
+        QTest::newRow("stray continuation") << QByteArray(
+                                                   "a\x80\x80"
+                                                   "b")
+                                            << u"a⟨80⟩⟨80⟩b"_s;
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << u"⟨C0⟩⟨AF⟩"_s;
+        QTest::newRow("overlong in three") << QByteArray("\xe0\x80\xaf") << u"⟨E0⟩⟨80⟩⟨AF⟩"_s;
+        QTest::newRow("overlong in four")
+            << QByteArray("\xf0\x80\x80\xaf") << u"⟨F0⟩⟨80⟩⟨80⟩⟨AF⟩"_s;
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << u"⟨ED⟩⟨A0⟩⟨80⟩"_s;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << u"⟨F4⟩⟨90⟩⟨80⟩⟨80⟩"_s;
+        QTest::newRow("cut short") << QByteArray("\xe2\x82") << u"⟨E2⟩⟨82⟩"_s;
+        QTest::newRow("NUL stays a character")
+            << QByteArray("a\0b", 3) << u"a"_s + QChar(0) + u"b"_s;
+    }
+    void bytes_that_are_not_utf8() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(from_stored_bytes(bytes.constData(), bytes.size()), shown);
+    }
+
+    // Two players whose names differ only in such bytes are two buttons a
+    // child can tell apart.
+    void names_apart_only_in_bytes_that_are_not_utf8() {
+        GameOnFakes game;
+        {
+            SQLite::Database db(game.database_path().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(
+                "INSERT INTO players (name, age, grade) VALUES (CAST(x'4b6964ff' AS TEXT), 5, "
+                "'Pra Sekolah'), (CAST(x'4b6964fe' AS TEXT), 5, 'Pra Sekolah')");
+        }
+        game.app->show_profile_selection();
+        QStringList captions;
+        for (auto* profile : game.window.findChildren<QPushButton*>(u"profile"_s)) {
+            captions << profile->accessibleName();
+        }
+        captions.sort();
+        QCOMPARE(captions, QStringList({u"Kid⟨FE⟩, Pra Sekolah"_s, u"Kid⟨FF⟩, Pra Sekolah"_s}));
+        if (!qEnvironmentVariableIsEmpty("ZELVARO_SCREENSHOTS")) {
+            game.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+            QVERIFY(game.window.grab().save(screenshot_path(u"home_names_not_utf8"_s)));
+        }
+    }
+
     // Outside text set inside the program's words never reorders the words
     // after it, whatever directions and controls it holds: laid out on one
     // line, the words after it run left to right, right of all of it.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A power cut at every sync of storing, keeping, draining and upgrading: a
 // result the child was told is safe is there exactly once afterwards, no
-// result is there twice, and both files pass the engine's integrity check.
+// result is there twice, both files pass the engine's integrity check, and
+// after the next start the folder holds the game's two files and nothing else.
 
 #include "records.h"
 #include "store/game_database.h"
@@ -9,6 +10,7 @@
 #include "store/unsaved_results.h"
 #include "support/power_cut_disk.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,7 +132,7 @@ QStringList read_all(int descriptor) {
     return QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The engine's check of `file`, after the next start's recovery.
+// The engine's check of `file`.
 QString integrity(const QString& file) {
     SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Statement check(db, "PRAGMA integrity_check");
@@ -195,6 +197,27 @@ private slots:
 
             const QString where =
                 u"power cut at sync %1%2"_s.arg(at).arg(ended ? u" (after the step)"_s : QString());
+            // The next start, with the results waiting drained: nothing of
+            // the engine's is left beside the game's two files but a rollback
+            // journal whose header never reached the disk, which the engine
+            // takes for none and reuses at the next change.
+            try {
+                const GameDatabase next(scene.data);
+                next.init_database();
+                UnsavedResults(scene.journal).store_waiting(next, true);
+            } catch (const StoreError& error) {
+                QFAIL(qPrintable(where + u": "_s + QString::fromStdString(error.what())));
+            }
+            const QStringList ours{QFileInfo(scene.data).fileName(),
+                                   QFileInfo(scene.journal).fileName()};
+            for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
+                QFile file(folder.filePath(name));
+                const bool not_hot = name.endsWith(u"-journal"_s) &&
+                                     file.open(QIODevice::ReadOnly) &&
+                                     file.read(1) == QByteArray(1, '\0');
+                QVERIFY2(ours.contains(name) || not_hot,
+                         qPrintable(where + u": left behind: "_s + name));
+            }
             QCOMPARE(integrity(scene.data), u"ok"_s);
             if (QFileInfo::exists(scene.journal)) QCOMPARE(integrity(scene.journal), u"ok"_s);
             QStringList everywhere = names_stored(scene.data);

@@ -525,17 +525,18 @@ private slots:
         QCOMPARE(rows().size(), 1);
     }
 
-    // A result that cannot be stored: the results screen is on show first,
-    // then an "Error" box names the file and what the engine said.
+    // A result that cannot be stored now: the results screen is on show
+    // first, then a box names the file and what the engine said; kept on
+    // disk, that is good news in an information box, not an "Error" box.
     void store_failure_reported_over_the_results() {
         SQLite::Database locker(game->database_path().toStdString(), SQLite::OPEN_READWRITE);
         locker.exec("BEGIN EXCLUSIVE");
 
         QString screen_under_box;
-        auto record_error = app->services.error;
-        app->services.error = [&, record_error](const QString& title, const QString& text) {
+        auto record_inform = app->services.inform;
+        app->services.inform = [&, record_inform](const QString& title, const QString& text) {
             screen_under_box = screen_name();
-            record_error(title, text);
+            record_inform(title, text);
         };
 
         app->start_quiz(2, QStringLiteral("beginner"));
@@ -543,13 +544,14 @@ private slots:
         advance(1000);
         surrender();
 
-        const QList<Box> errors = game->world.boxes.of_kind(QStringLiteral("error"));
-        QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().title, QStringLiteral("Error"));
-        QVERIFY2(errors.first().text.contains(game->database_path()),
-                 qPrintable(errors.first().text));
-        QVERIFY2(errors.first().text.contains(QStringLiteral("locked")),
-                 qPrintable(errors.first().text));
+        QVERIFY(game->world.boxes.of_kind(QStringLiteral("error")).isEmpty());
+        const QList<Box> boxes = game->world.boxes.of_kind(QStringLiteral("inform"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, QStringLiteral("Score kept"));
+        QVERIFY2(boxes.first().text.contains(game->database_path()),
+                 qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("locked")),
+                 qPrintable(boxes.first().text));
         QCOMPARE(screen_under_box, QStringLiteral("results_screen"));
         QCOMPARE(screen_name(), QStringLiteral("results_screen"));
         QCOMPARE(text_of("final_score"), QString::number(app->score));
@@ -557,7 +559,8 @@ private slots:
         locker.exec("ROLLBACK");
         QVERIFY(rows().isEmpty());
         advance(30'000);
-        QCOMPARE(game->world.boxes.of_kind(QStringLiteral("error")).size(), 1);
+        QCOMPARE(game->world.boxes.of_kind(QStringLiteral("inform")).size(), 1);
+        QVERIFY(game->world.boxes.of_kind(QStringLiteral("error")).isEmpty());
     }
 
     // Pictures of the question and results screens, to be looked at.

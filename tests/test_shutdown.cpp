@@ -162,7 +162,7 @@ private slots:
         holder->exec("BEGIN EXCLUSIVE");
         game->process.write("surrender\n");
         QVERIFY(game->said(u"ended"_s));
-        QVERIFY(game->heard.contains(u"box: Error: Your score is safe!"_s));
+        QVERIFY(game->heard.contains(u"box: Score kept: Your score is safe!"_s));
         if (free_before_the_signal) holder.reset();
 
         const qsizetype boxes_before = game->heard.count(u"box:"_s);

@@ -6,14 +6,18 @@
 #include "store/game_database.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -39,6 +43,44 @@ class StartupTest : public QObject {
 
 private slots:
     void initTestCase() { theme::apply(*qApp); }
+
+    // Started where there is no display, both programs say so in one plain
+    // line and end with status 1, whether none is set or the one set cannot
+    // be opened.
+    void no_display_is_said_in_one_line_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("display");
+        // The build names the programs (ctest sets these).
+        const QString game = qEnvironmentVariable("ZELVARO_GAME_BIN");
+        const QString progress = qEnvironmentVariable("ZELVARO_PROGRESS_BIN");
+        QTest::newRow("game, none set") << game << "";
+        QTest::newRow("game, one that is not there") << game << ":97";
+        QTest::newRow("progress, none set") << progress << "";
+    }
+    void no_display_is_said_in_one_line() {
+        QFETCH(QString, program);
+        QFETCH(QString, display);
+        if (program.isEmpty()) QSKIP("run by ctest, which names the programs");
+        QTemporaryDir folder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        if (!display.isEmpty()) environment.insert(u"DISPLAY"_s, display);
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(folder.path());
+        run.start(program, {});
+        QVERIFY(run.waitForFinished(20000));
+        const QString said = QString::fromUtf8(run.readAllStandardError());
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 1);
+        QCOMPARE(said.count(u'\n'), 1);
+        QVERIFY2(said.startsWith(QFileInfo(program).fileName() + u": "_s), qPrintable(said));
+        QVERIFY2(said.contains(u"start it from a desktop session"_s), qPrintable(said));
+        QVERIFY2(!said.contains(u"plugin"_s), qPrintable(said));
+        QVERIFY(QDir(folder.path()).isEmpty());  // no data file made for nothing
+    }
 
     void first_start_prepares_everything() {
         GameOnFakes game;

@@ -19,7 +19,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <memory>
 #include <optional>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +76,14 @@ class UnsavedResultsTest : public QObject {
         return mine;
     }
     QList<Box> errors() const { return game->world.boxes.of_kind(QStringLiteral("error")); }
+    // Information boxes that say a score is kept on disk.
+    QList<Box> kept_boxes() const {
+        QList<Box> kept;
+        for (const Box& box : game->world.boxes.of_kind(QStringLiteral("inform"))) {
+            if (box.title == kept_title) kept << box;
+        }
+        return kept;
+    }
     // The texts on the leaderboard's best line.
     QStringList best_line() {
         auto* line = find("leaderboard_row");
@@ -79,8 +91,8 @@ class UnsavedResultsTest : public QObject {
     }
     // A picture of `box` as the real services would show it, to be looked at.
     void save_as_shown(const Box& box, const QString& name) {
-        QMessageBox real(QMessageBox::Critical, box.title, box.text, QMessageBox::Ok,
-                         &game->window);
+        QMessageBox real(box.kind == u"inform"_s ? QMessageBox::Information : QMessageBox::Critical,
+                         box.title, box.text, QMessageBox::Ok, &game->window);
         real.show();
         QVERIFY(real.grab().save(screenshot_path(name)));
     }
@@ -133,25 +145,27 @@ private slots:
         const int score = game->app->score;
         QVERIFY(score > 0);
         QCOMPARE(find<QLabel>("final_score")->text(), QString::number(score));
-        QCOMPARE(errors().size(), 1);
-        qsizetype errors_before_free = 1;
-        const QString told = errors().first().text;
+        // Good news, in an information box.
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(kept_boxes().size(), 1);
+        qsizetype errors_before_free = 0;
+        const QString told = kept_boxes().first().text;
         QVERIFY2(told.startsWith(u"Your score is safe!"_s), qPrintable(told));
         QVERIFY2(told.contains(u'"' + game->database_path() + u'"'), qPrintable(told));
         QVERIFY2(told.contains(words), qPrintable(told));
         QVERIFY2(told.contains(u"The game keeps this score in \""_s + journal() + u"\"."_s),
                  qPrintable(told));
-        save_as_shown(errors().first(), QStringLiteral("box_score_kept_%1").arg(fault));
+        save_as_shown(kept_boxes().first(), QStringLiteral("box_score_kept_%1").arg(fault));
 
         if (Fault(fault) == Fault::locked) {
             // Still locked: the main menu cannot read the file, says so, and
             // the results screen stays.
             click("main_menu");
             QVERIFY(find("results_screen"));
-            QCOMPARE(errors().size(), 2);
+            QCOMPARE(errors().size(), 1);
             QVERIFY2(errors().last().text.contains(u"1 score waiting to be saved is kept"_s),
                      qPrintable(errors().last().text));
-            errors_before_free = 2;
+            errors_before_free = 1;
             unlock();
         } else {
             game->app->on_connect = {};
@@ -180,13 +194,13 @@ private slots:
         play("level1_beginner", 1);
         click("main_menu");
         QVERIFY(find("home_screen"));
-        QCOMPARE(errors().size(), 1);  // trying again on the way is quiet
+        QCOMPARE(kept_boxes().size(), 1);  // trying again on the way is quiet
 
         click("profile");
         play("level3_intermediate", 2);
-        QCOMPARE(errors().size(), 2);
-        QVERIFY2(errors().last().text.contains(u"The game keeps these 2 scores"_s),
-                 qPrintable(errors().last().text));
+        QCOMPARE(kept_boxes().size(), 2);
+        QVERIFY2(kept_boxes().last().text.contains(u"The game keeps these 2 scores"_s),
+                 qPrintable(kept_boxes().last().text));
         QVERIFY(results().isEmpty());
 
         unlock();
@@ -197,7 +211,7 @@ private slots:
         click("profile");
         click("back");
         QCOMPARE(results().size(), 2);
-        QCOMPARE(errors().size(), 2);
+        QVERIFY(errors().isEmpty());
     }
 
     // A registration opens the file too, so it stores what waits first.
@@ -254,17 +268,17 @@ private slots:
         lock("BEGIN EXCLUSIVE");
         play("level2_advance", 1);
         const int score = game->app->score;
-        QCOMPARE(errors().size(), 1);
+        QCOMPARE(kept_boxes().size(), 1);
         if (!still_locked) unlock();
 
         game->window.close();
         QVERIFY(!game->window.isVisible());
-        QCOMPARE(errors().size(), 1);
+        QVERIFY(errors().isEmpty());
         if (still_locked) {
             unlock();
             QVERIFY(results().isEmpty());
             restart();
-            QVERIFY(errors().size() == 1);
+            QVERIFY(errors().isEmpty());
         }
         QCOMPARE(results().size(), 1);
         QCOMPARE(results().first().score, score);
@@ -353,8 +367,21 @@ private slots:
     // A kept-scores file the game cannot use (here: garbage) is named in a box
     // of its own at start-up, once; the data file is not blamed, and the
     // child's next result goes into the data file as usual.
+    void an_unusable_journal_is_named_and_never_blocks_a_result_data() {
+        QTest::addColumn<QString>("made");
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("a link to the data file") << "link";
+        QTest::newRow("a second name of the data file") << "hard link";
+    }
     void an_unusable_journal_is_named_and_never_blocks_a_result() {
-        {
+        QFETCH(QString, made);
+        if (made == u"link"_s) {
+            QVERIFY(QFile::link(game->database_path(), journal()));
+        } else if (made == u"hard link"_s) {
+            QCOMPARE(::link(QFile::encodeName(game->database_path()).constData(),
+                            QFile::encodeName(journal()).constData()),
+                     0);
+        } else {
             QFile file(journal());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(8192, '\x5a'));
@@ -365,14 +392,90 @@ private slots:
         QVERIFY2(told.startsWith(u"The game cannot use its file of kept scores \""_s + journal()),
                  qPrintable(told));
         QVERIFY2(!told.contains(u'"' + game->database_path() + u'"'), qPrintable(told));
-        save_as_shown(errors().first(), QStringLiteral("box_journal_unusable"));
+        save_as_shown(errors().first(), u"box_journal_unusable_"_s + made.replace(u' ', u'_'));
+
+        for (const char* level : {"level1_beginner", "level2_beginner"}) {
+            click("profile");
+            play(level, 1);
+            click("main_menu");
+            QVERIFY(find("home_screen"));
+        }
+        QCOMPARE(results().size(), 2);
+        QCOMPARE(errors().size(), 1);
+    }
+
+    // A folder or a file the game may not write (made so by a read-only
+    // disk: root may write anywhere else) is said at start, over the home
+    // screen, and after a quiz the box says what really becomes of the score.
+    void a_read_only_folder_or_file_is_told_the_truth_data() {
+        QTest::addColumn<bool>("whole_folder");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("read-only file") << false;
+    }
+    void a_read_only_folder_or_file_is_told_the_truth() {
+        QFETCH(bool, whole_folder);
+        QTemporaryDir disk;
+        const QString folder = whole_folder ? disk.path() : game->directory.path();
+        const QByteArray at = QFile::encodeName(whole_folder ? disk.path() : game->database_path());
+        if (whole_folder) {
+            if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") != 0) {
+                QSKIP("this process may not mount a small file system");
+            }
+            QVERIFY(QFile::copy(game->database_path(), disk.filePath(u"kelvora_data.db"_s)));
+            QCOMPARE(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        } else {
+            if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0) {
+                QSKIP("this process may not mount");
+            }
+            QCOMPARE(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                             nullptr),
+                     0);
+        }
+        const std::unique_ptr<const char, void (*)(const char*)> mounted(
+            at.constData(), [](const char* place) { ::umount2(place, MNT_DETACH); });
+        QDir::setCurrent(folder);
+        game->world.boxes.shown.clear();
+        restart();
+
+        QVERIFY(find("home_screen"));
+        QCOMPARE(errors().size(), 1);
+        const QString at_start = errors().first().text;
+        QVERIFY2(at_start.contains(whole_folder ? u"The folder \""_s + folder + u"\" is read-only"_s
+                                                : u"data file \""_s + folder +
+                                                      u"/kelvora_data.db\" is read-only"_s),
+                 qPrintable(at_start));
+        QVERIFY2(at_start.contains(u"cannot save new players or scores"_s), qPrintable(at_start));
+        save_as_shown(errors().first(),
+                      u"box_read_only_start_%1"_s.arg(whole_folder ? u"folder"_s : u"file"_s));
 
         click("profile");
         play("level1_beginner", 1);
-        QCOMPARE(results().size(), 1);
+        const QString told = whole_folder ? errors().last().text : kept_boxes().last().text;
+        QCOMPARE(errors().size(), whole_folder ? 2 : 1);
+        QVERIFY2(!told.contains(u"The next time the game uses the file"_s), qPrintable(told));
+        if (whole_folder) {
+            QVERIFY2(told.startsWith(u"Your score cannot be saved here"_s), qPrintable(told));
+            QVERIFY2(told.contains(u"Note it down:\n• Ali: "_s), qPrintable(told));
+        } else {
+            QVERIFY2(told.startsWith(u"Your score is safe!"_s), qPrintable(told));
+            QVERIFY2(told.contains(u"until a grown-up allows writing there"_s), qPrintable(told));
+        }
+        save_as_shown(whole_folder ? errors().last() : kept_boxes().last(),
+                      u"box_read_only_%1"_s.arg(whole_folder ? u"folder"_s : u"file"_s));
+
+        // A new player cannot be saved either, and the box does not promise
+        // the waiting score for when the file is free.
         click("main_menu");
-        QVERIFY(find("home_screen"));
-        QCOMPARE(errors().size(), 1);
+        find<QLineEdit>("entry_name")->setText(QStringLiteral("Bo"));
+        find<QLineEdit>("entry_age")->setText(QStringLiteral("8"));
+        click("start");
+        const QString registering = errors().last().text;
+        QVERIFY2(registering.contains(u"waiting to be saved is kept"_s), qPrintable(registering));
+        QVERIFY2(registering.contains(u"saved once the game may write to the file."_s),
+                 qPrintable(registering));
+        QVERIFY2(!registering.contains(u"as soon as the file is free"_s), qPrintable(registering));
+        game->app.reset();
+        QDir::setCurrent(game->directory.path());
     }
 
     // The working folder deleted while the game runs: the box names the

@@ -4,14 +4,15 @@
 #include "app/services.h"
 #include "app/shutdown.h"
 #include "app/theme.h"
+#include "app/window_system.h"
 
 #include <QApplication>
 #include <QWidget>
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    const auto application = application_or_exit(argc, argv, "zelvaro");
     QGuiApplication::setDesktopFileName(app_id());
-    theme::apply(application);
+    theme::apply(*application);
 
     QWidget window;
     const auto game = start_game(&window, real_services(&window));
@@ -20,5 +21,5 @@ int main(int argc, char* argv[]) {
 
     set_window_icon_after_first_frame(&window);
     window.show();
-    return application.exec();
+    return QApplication::exec();
 }

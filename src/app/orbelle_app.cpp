@@ -57,6 +57,11 @@ OrbelleApp::OrbelleApp(QWidget* window, Services seams) : root(window), services
     db_path = QFileInfo(db_name).absoluteFilePath();
     unsaved = UnsavedResults(journal_beside(db_path));
     database().init_database();
+    // A file the game may read but not write is said at once: the screens
+    // work, and a grown-up can act before a child plays for nothing.
+    if (const std::optional<QString> read_only = read_only_sentence(db_path)) {
+        services.error(error_title, *read_only);
+    }
     // Results a run before this one kept on disk go in first.
     store_waiting(true);
 
@@ -140,6 +145,34 @@ QString OrbelleApp::kept_sentence(const QString& failure) const {
     const QList<ScoreRecord> in_memory = unsaved.in_memory();
     const qsizetype waiting = unsaved.waiting();
     const bool one = waiting == 1;
+    // Waiting does not help a file the game may not write: nothing saves
+    // the score here until a grown-up changes that.
+    if (read_only_sentence(db_path)) {
+        if (in_memory.isEmpty()) {
+            return QStringLiteral(
+                       "Your score is safe! The game keeps it, but it cannot save it into its "
+                       "data file until a grown-up allows writing there.\n\nFor a grown-up: "
+                       "%1\n\n%2 Once the data file may be written, the next quiz or the next "
+                       "start saves %3.")
+                .arg(failure,
+                     one ? QStringLiteral("The game keeps this score in %1.")
+                               .arg(quoted_path(unsaved.journal()))
+                         : QStringLiteral("The game keeps these %1 scores in %2.")
+                               .arg(QString::number(waiting), quoted_path(unsaved.journal())),
+                     one ? QStringLiteral("it") : QStringLiteral("them"));
+        }
+        QStringList lines{
+            in_memory.size() == 1
+                ? QStringLiteral("Your score cannot be saved here: the game may not write to "
+                                 "its data file. Note it down:")
+                : QStringLiteral("Your scores cannot be saved here: the game may not write to "
+                                 "its data file. Note them down:")};
+        for (const ScoreRecord& record : in_memory) lines << described(record);
+        lines << QString() << QStringLiteral("For a grown-up: ") + failure << QString()
+              << QStringLiteral("The game could not keep it on disk either: ") +
+                     unsaved.journal_failure().value_or(QString());
+        return lines.join(QLatin1Char('\n'));
+    }
     if (in_memory.isEmpty()) {
         // On disk: it outlives the game, whatever happens to it now.
         return QStringLiteral(
@@ -254,21 +287,23 @@ void OrbelleApp::guarded(const std::function<void()>& body) {
         QString text = QString::fromStdString(failure.what());
         const qsizetype waiting = unsaved.waiting();
         const qsizetype in_memory = unsaved.in_memory().size();
+        // Waiting does not make a read-only file writable.
+        const QString when = read_only_sentence(db_path)
+                                 ? QStringLiteral("once the game may write to the file")
+                                 : QStringLiteral("as soon as the file is free");
         if (waiting > in_memory) {
             text +=
-                QStringLiteral(
-                    "\n\n%1 waiting to be saved %2 kept safe in %3 and saved as soon as the "
-                    "file is free.")
+                QStringLiteral("\n\n%1 waiting to be saved %2 kept safe in %3 and saved %4.")
                     .arg(scores(waiting - in_memory),
                          waiting - in_memory == 1 ? QStringLiteral("is") : QStringLiteral("are"),
-                         quoted_path(unsaved.journal()));
+                         quoted_path(unsaved.journal()), when);
         }
         if (in_memory > 0) {
             text += QStringLiteral(
                         "\n\n%1 waiting to be saved %2 kept only while the game is open and saved "
-                        "as soon as the file is free.")
+                        "%3.")
                         .arg(scores(in_memory),
-                             in_memory == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+                             in_memory == 1 ? QStringLiteral("is") : QStringLiteral("are"), when);
         }
         services.error(error_title, text);
     } catch (const std::exception& failure) {

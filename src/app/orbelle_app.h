@@ -22,6 +22,9 @@ class QWidget;
 
 // The title of every box that reports a failure or refuses what was typed.
 inline const QString error_title = QStringLiteral("Error");
+// The title of the information box that tells a child the score is kept on
+// disk while the data file cannot take it.
+inline const QString kept_title = QStringLiteral("Score kept");
 
 // The logged-in player: the three values of a profile, as the home screen
 // read them or the form registered them.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/theme.h"
+#include "app/window_system.h"
 #include "progress/progress_window.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ int main(int argc, char* argv[]) {
     if (answers_without_window(argc, argv)) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     } else {
-        application = std::make_unique<QApplication>(argc, argv);
+        application = application_or_exit(argc, argv, "zelvaro-progress");
     }
     QCoreApplication::setApplicationName(QStringLiteral("zelvaro-progress"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELVARO_VERSION));

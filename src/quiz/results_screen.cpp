@@ -115,5 +115,12 @@ void OrbelleApp::show_final_results() {
     // itself, where the child reads that the score is not saved yet.
     if (store_failure && !unsaved.in_memory().isEmpty()) unsaved.new_journal_problem();
     report_refusals(refusals);
-    if (store_failure) services.error(error_title, *store_failure);
+    if (!store_failure) return;
+    // Kept on disk is good news, and looks like it; a score that waits in
+    // memory only is a failure, and said in an "Error" box.
+    if (unsaved.in_memory().isEmpty()) {
+        services.inform(kept_title, *store_failure);
+    } else {
+        services.error(error_title, *store_failure);
+    }
 }

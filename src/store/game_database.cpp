@@ -4,13 +4,19 @@
 #include "store/kept_journal.h"
 #include "store/sql_values.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +58,8 @@ SQLite::Database connect(const QString& file) {
 }
 
 QString journal_mode(SQLite::Database& db, const char* schema) {
-    SQLite::Statement mode(db, std::string("PRAGMA ") + schema + ".journal_mode");
+    SQLite::Statement mode(
+        db, QStringLiteral("PRAGMA %1.journal_mode").arg(QLatin1String(schema)).toStdString());
     return mode.executeStep() ? text_of(mode.getColumn(0)).toLower() : QString();
 }
 
@@ -93,15 +100,84 @@ void check_table(const QString& file, const QStringList& columns, const char* ta
     }
 }
 
+// The name of the super-journal a hot rollback journal points to, as the
+// engine writes it at the journal's end (the name, its length, a checksum and
+// the journal's magic number), or nothing when it points to none or is not
+// hot. The engine takes a journal whose first byte is zero (its header not
+// yet written when the power went) as no hot journal, and never rolls back
+// through it.
+QByteArray super_journal_named_by(const QString& journal) {
+    static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    QFile file(journal);
+    if (QFileInfo(journal).isSymLink() || !file.open(QIODevice::ReadOnly)) return {};
+    const qint64 size = file.size();
+    if (size < 16 || file.peek(1) == QByteArray(1, '\0') || !file.seek(size - 16)) return {};
+    const QByteArray tail = file.read(16);
+    if (tail.size() != 16 || std::memcmp(tail.constData() + 8, magic, sizeof magic) != 0) return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(tail.constData());
+    const qint64 length =
+        (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | bytes[3];
+    if (length <= 0 || length > size - 16 || !file.seek(size - 16 - length)) return {};
+    QByteArray name = file.read(length);
+    name.truncate(qsizetype(std::strlen(name.constData())));
+    return name;
+}
+
+// A commit over the data file and the kept-scores file goes through a
+// super-journal beside the data file ("kelvora_data.db-mj" and nine
+// hexadecimal digits). A power cut after both rollback journals are gone and
+// before it is deleted leaves it behind, and nothing else removes it. As the
+// engine itself decides, it may go once no hot rollback journal points to
+// it: one that does would be rolled back through it. The
+// caller holds the data file's write lock, so no commit of another game is
+// under way.
+void remove_stale_super_journals(const QString& file) {
+    const QFileInfo data(file);
+    const QDir folder = data.absoluteDir();
+    const QString prefix = data.fileName() + QStringLiteral("-mj");
+    for (const QString& name :
+         folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString suffix = name.mid(prefix.size());
+        const bool engines =
+            suffix.size() == 9 && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+                return c.isDigit() || (c >= u'A' && c <= u'F');
+            });
+        const QString super = folder.filePath(name);
+        const QFileInfo info(super);
+        if (!engines || info.isSymLink() || !info.isFile()) continue;
+        // The journals it names, and those of the game's two files.
+        QFile record(super);
+        if (!record.open(QIODevice::ReadOnly)) continue;
+        QStringList children;
+        for (const QByteArray& child : record.read(1 << 16).split('\0')) {
+            if (!child.isEmpty()) children << QFile::decodeName(child);
+        }
+        children << file + QStringLiteral("-journal")
+                 << journal_beside(file) + QStringLiteral("-journal");
+        const bool still_named =
+            std::any_of(children.cbegin(), children.cend(), [&name](const QString& child) {
+                const QByteArray named = super_journal_named_by(child);
+                return !named.isEmpty() && QFileInfo(QFile::decodeName(named)).fileName() == name;
+            });
+        if (!still_named) QFile::remove(super);
+    }
+}
+
 // Both tables, and on an older scoreboard the columns it lacks. Every check
 // that may refuse the file runs before the first change, and the changes are
 // one transaction: a refused or failing file is left exactly as it was.
+//
+// The write lock comes first, before the file is read: two games started at
+// the same moment in an empty folder would otherwise both read an empty file,
+// and the engine turns the second away at once instead of letting it wait.
+// So the second waits for its twin and then finds the tables made.
 void prepare(const QString& file, SQLite::Database& db) {
-    SQLite::Transaction transaction(db);
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     const QStringList players = columns_of(db, "players");
     const QStringList scoreboard = columns_of(db, "scoreboard");
     check_table(file, players, "players", players_needs);
     check_table(file, scoreboard, "scoreboard", scoreboard_needs);
+    remove_stale_super_journals(file);
 
     db.exec(create_players);
     if (scoreboard.isEmpty()) {
@@ -231,6 +307,28 @@ QString fault_sentence(const QString& file, int extended_code, const QString& en
     return what + QStringLiteral(" (The engine said: %1.)").arg(engine_message);
 }
 
+std::optional<QString> read_only_sentence(const QString& file) {
+    const QFileInfo info(file);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    FileState state;
+    int code = 0;
+    // access() answers for the person running the game, and for a read-only
+    // disk even for root.
+    if (::access(folder.constData(), F_OK) == 0 && ::access(folder.constData(), W_OK) != 0) {
+        state.folder_writable = false;
+        code = SQLITE_CANTOPEN;
+    } else if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0) {
+        code = SQLITE_READONLY;
+    } else {
+        return std::nullopt;
+    }
+    return fault_sentence(info.absoluteFilePath(), code, {}, state) +
+           QStringLiteral(
+               " Until then the game shows its players and scores, but cannot save "
+               "new players or scores.");
+}
+
 QString prepared_again_sentence(const QString& file) {
     return QStringLiteral(
                "The game's data file %1 was deleted or emptied while the game ran. The game has "
@@ -335,7 +433,7 @@ GameDatabase::Kept GameDatabase::store_kept(const QString& journal,
     return with_connection(file, hooks, [&](SQLite::Database& db) {
         Kept outcome;
         bool drain = false;
-        if (QFileInfo::exists(journal) || QFileInfo(journal).isSymLink()) {
+        if (something_at(journal)) {
             outcome.journal_problem = attach_journal(db, journal);
             // Under write-ahead logging a transaction over two files is not
             // one commit: the journal's entries wait for the rollback journal.

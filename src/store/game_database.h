@@ -99,6 +99,12 @@ FileState file_state(const QString& file);
 QString fault_sentence(const QString& file, int extended_code, const QString& engine_message,
                        const FileState& state);
 
+// Why the data file `file` may be read but not written where it is (a
+// read-only file, folder or medium), in a plain sentence that says what a
+// grown-up can do; nothing when the game may write it, or when it or its
+// folder is not there.
+std::optional<QString> read_only_sentence(const QString& file);
+
 // The code of a file whose tables are not the game's (a foreign "scoreboard",
 // say): the game refuses it before changing anything in it.
 constexpr int not_our_file = 26;  // SQLITE_NOTADB: told as "not a data file of this game"

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -13,6 +14,10 @@
 
 #include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -205,15 +210,93 @@ SQLite::Database open_journal(const QString& journal, int flags) {
     return db;
 }
 
-// Why a journal that is there cannot even be opened, or nothing when it can.
-std::optional<QString> not_a_file(const QString& journal) {
-    const QFileInfo info(journal);
-    if (info.isDir()) return QStringLiteral("it is a folder, not a file");
-    if (info.exists() && !info.isFile()) return QStringLiteral("it is not an ordinary file");
+// The data file whose journal `journal` is (journal_beside's other way).
+QString data_file_of(const QString& journal) {
+    const QFileInfo kept(journal);
+    const QString name = kept.fileName();
+    const QString marker = QStringLiteral("-kept");
+    QString data = name;
+    if (name.endsWith(marker)) {
+        data.chop(marker.size());
+    } else if (const qsizetype at = name.lastIndexOf(marker + u'.'); at >= 0) {
+        data.remove(at, marker.size());
+    }
+    return QDir(kept.absolutePath()).filePath(data);
+}
+
+// The journal's first bytes, read without following a link and without
+// waiting on a special file.
+QByteArray header_of(const QByteArray& path) {
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    QByteArray bytes(100, '\0');
+    const ssize_t got = ::pread(descriptor, bytes.data(), bytes.size(), 0);
+    ::close(descriptor);
+    bytes.truncate(got > 0 ? got : 0);
+    return bytes;
+}
+
+// Why what is at `journal` is not the game's own journal, or nothing when it
+// is one or nothing is there. Looked at without opening it through the
+// engine, which would follow a link, write beside a file in write-ahead
+// logging and change its bytes.
+std::optional<QString> not_the_games_own(const QString& journal) {
+    const QByteArray path = QFile::encodeName(journal);
+    struct stat seen {};
+    if (::lstat(path.constData(), &seen) != 0) return std::nullopt;  // not there
+    if (S_ISLNK(seen.st_mode)) {
+        return QStringLiteral(
+            "it is a link to another file, and the game keeps scores only in "
+            "a file of its own");
+    }
+    if (S_ISDIR(seen.st_mode)) return QStringLiteral("it is a folder, not a file");
+    if (!S_ISREG(seen.st_mode)) return QStringLiteral("it is not an ordinary file");
+    if (seen.st_nlink > 1) {
+        return QStringLiteral(
+            "it is one file with more than one name (a hard link), so a "
+            "change to it would change another file too");
+    }
+    struct stat data {};
+    if (::stat(QFile::encodeName(data_file_of(journal)).constData(), &data) == 0 &&
+        data.st_dev == seen.st_dev && data.st_ino == seen.st_ino) {
+        return QStringLiteral("it is the game's data file itself under another name");
+    }
+    // Bytes 18 and 19 of the header say 2 under write-ahead logging; a log
+    // beside the file makes the engine use it whatever the header says.
+    const QByteArray header = header_of(path);
+    struct stat log {};
+    const bool wal = (header.size() >= 20 && header.startsWith("SQLite format 3") &&
+                      (header[18] == 2 || header[19] == 2)) ||
+                     ::lstat((path + "-wal").constData(), &log) == 0;
+    if (wal) {
+        return QStringLiteral(
+            "another program switched it to write-ahead logging, which the "
+            "game does not use");
+    }
     return std::nullopt;
 }
 
+// Throws JournalUnusable when what is at `journal` is not the game's own.
+void check_what_is_there(const QString& journal) {
+    if (const auto what = not_the_games_own(journal)) unusable(journal, *what, SQLITE_CANTOPEN);
+}
+
+// Makes the journal an empty file of the game's own when nothing is there, so
+// the engine only ever opens a file that is there: a link put in its place
+// meanwhile is never followed, nor a file made where it points.
+void create_if_missing(const QString& journal) {
+    const QByteArray path = QFile::encodeName(journal);
+    const int descriptor =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (descriptor >= 0) ::close(descriptor);
+}
+
 }  // namespace
+
+bool something_at(const QString& journal) {
+    struct stat seen {};
+    return ::lstat(QFile::encodeName(journal).constData(), &seen) == 0;
+}
 
 QString journal_beside(const QString& data_file) {
     const QFileInfo data(data_file);
@@ -281,7 +364,7 @@ QList<KeptResult> checked_entries(SQLite::Database& db, const QString& schema,
 
 std::optional<QString> attach_journal(SQLite::Database& db, const QString& journal) {
     try {
-        if (const auto what = not_a_file(journal)) unusable(journal, *what, SQLITE_CANTOPEN);
+        check_what_is_there(journal);
         try {
             SQLite::Statement attach(db, "ATTACH DATABASE ? AS kept");
             attach.bind(1, sql::utf8(journal));
@@ -291,14 +374,6 @@ std::optional<QString> attach_journal(SQLite::Database& db, const QString& journ
                      QStringLiteral("it cannot be opened as a database (the engine said: %1)")
                          .arg(QString::fromUtf8(error.what())),
                      error.getExtendedErrorCode());
-        }
-        SQLite::Statement mode(db, "PRAGMA kept.journal_mode");
-        if (mode.executeStep() &&
-            sql::text_of(mode.getColumn(0)).toLower() == QLatin1String("wal")) {
-            mode.reset();
-            db.exec("DETACH DATABASE kept");
-            unusable(journal, QStringLiteral("another program switched it to write-ahead "
-                                             "logging, which the game does not use"));
         }
     } catch (const JournalUnusable& problem) {
         return QString::fromStdString(problem.what());
@@ -323,9 +398,10 @@ void remove_entry(SQLite::Database& db, const QString& schema, qint64 id) {
 }
 
 void journal_add(const QString& journal, const ScoreRecord& record, const QString& refused) {
-    if (const auto what = not_a_file(journal)) unusable(journal, *what, SQLITE_CANTOPEN);
+    create_if_missing(journal);
+    check_what_is_there(journal);
     try {
-        SQLite::Database db = open_journal(journal, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database db = open_journal(journal, SQLite::OPEN_READWRITE);
         // The write lock at once: a second game keeping a result at the same
         // moment waits for it instead of failing half-way.
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
@@ -349,8 +425,8 @@ void journal_add(const QString& journal, const ScoreRecord& record, const QStrin
 }
 
 QList<KeptResult> journal_entries(const QString& journal) {
-    if (const auto what = not_a_file(journal)) unusable(journal, *what, SQLITE_CANTOPEN);
-    if (!QFileInfo::exists(journal)) return {};
+    if (!something_at(journal)) return {};
+    check_what_is_there(journal);
     try {
         SQLite::Database db(sql::utf8(journal), SQLite::OPEN_READONLY, busy_timeout_ms);
         SQLite::Transaction read(db, SQLite::TransactionBehavior::DEFERRED);

@@ -17,6 +17,13 @@ class Database;
 // is written and synced before the game says the result is safe; GameDatabase
 // ::store_kept moves entries into the data file.
 //
+// Only a plain file of the game's own is a journal: a link (to anywhere, or
+// nowhere), a file with a second name, the data file itself, a folder, a
+// special file or a file in write-ahead logging is unusable, for reading and
+// keeping alike, and is looked at without being opened by the engine, which
+// would follow the link or write beside it. The one check of that is made
+// before every open.
+//
 // The journal is outside input like any file on the disk: before anything is
 // taken from it or added to it, the engine's integrity check must pass, its
 // version must be the game's, its one table must be the game's, and every
@@ -49,6 +56,10 @@ public:
 // journal when it cannot be written.
 void journal_add(const QString& journal, const ScoreRecord& record, const QString& refused = {});
 
+// Whether anything is at `journal`: a file, a folder, a link (one that points
+// nowhere too).
+bool something_at(const QString& journal);
+
 // Every entry of the journal, oldest first; none when there is no journal.
 // Throws JournalUnusable or StoreError (naming the journal) when it cannot be
 // read whole. Never writes.
@@ -65,8 +76,7 @@ QList<KeptResult> checked_entries(SQLite::Database& db, const QString& schema,
                                   const QString& journal, bool upgrade);
 
 // Attaches the journal (which is there) to `db` as "kept", or answers why it
-// cannot be used (JournalUnusable's sentence), leaving it unattached: a
-// folder, a file the engine cannot open, one in write-ahead logging. Its
+// cannot be used (JournalUnusable's sentence), leaving it unattached. Its
 // contents are checked by checked_entries.
 std::optional<QString> attach_journal(SQLite::Database& db, const QString& journal);
 

@@ -6,6 +6,7 @@
 // carried as a character and never cuts the name short.
 
 #include "store/game_database.h"
+#include "text/outside_text.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -25,7 +26,7 @@ inline std::string utf8(const QString& text) {
 inline QString text_of(const SQLite::Column& column) {
     if (column.isNull()) return {};
     const char* text = column.getText();  // before getBytes(), as the engine asks
-    return QString::fromUtf8(text, column.getBytes());
+    return from_stored_bytes(text, column.getBytes());
 }
 
 // A column's value in the kind it is stored as.

@@ -86,7 +86,7 @@ QList<Refusal> UnsavedResults::store(const GameDatabase& database, const ScoreRe
 }
 
 QList<Refusal> UnsavedResults::store_waiting(const GameDatabase& database, bool refused_too) {
-    const bool journal_there = !journal_path.isEmpty() && QFileInfo::exists(journal_path);
+    const bool journal_there = !journal_path.isEmpty() && something_at(journal_path);
     const bool anything = !empty() || (refused_too && (journal_there || !memory.isEmpty()));
     if (!anything) return {};
     keep_memory_on_disk();
