@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the system packages the game needs to build, run and test
-# (with --fuzz: also what the fuzzer build needs).
+# (with --fuzz: also what the fuzzer build needs; with --orca: the screen
+# reader test's).
 # Idempotent: does nothing when everything is already present.
 # With --packaging, also the tools that build and check the Debian package.
 # Only installing needs root: a normal user is asked for sudo, and only when
@@ -29,6 +30,12 @@ case "${1:-}" in
   --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
   # `make lint` (run by CI) checks formatting and runs clang-tidy.
   --lint) packages+=(clang-format clang-tidy) ;;
+  # `make orca` plays a quiz with the real screen reader: Orca speaking
+  # through speech-dispatcher and espeak-ng, on a private X server (Xvfb,
+  # above) with a window manager, a session bus and the accessibility bus;
+  # xdotool presses the keys, python3-pyatspi reads the game's tree.
+  --orca) packages+=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    at-spi2-core python3-pyatspi xdotool dbus-x11 openbox) ;;
 esac
 
 missing=()

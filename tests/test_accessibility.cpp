@@ -9,6 +9,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -165,20 +166,35 @@ private slots:
         QVERIFY(!controls.isEmpty());
 
         QStringList names;
+        QStringList options;
         for (const Control& control : controls) {
-            QVERIFY2(in_words(control.name),
-                     qPrintable(control.object + u": \""_s + control.name + u"\""_s));
             QVERIFY2(!names.contains(control.name), qPrintable(control.name));
             names << control.name;
+            // An option says its key and its value, digits both.
+            if (control.object == u"option"_s) {
+                options << control.name;
+                continue;
+            }
+            QVERIFY2(in_words(control.name),
+                     qPrintable(control.object + u": \""_s + control.name + u"\""_s));
         }
         for (const QString& name : expected) QVERIFY2(names.contains(name), qPrintable(name));
         if (screen == u"question"_s || screen == u"pause"_s) {
-            int answers = 0;
-            for (QPushButton* option : game->window.findChildren<QPushButton*>(u"option"_s)) {
-                QVERIFY(names.contains(u"Answer "_s + option->text()));
-                ++answers;
+            // Keys 1 and 2 on the top row, 3 and 4 below, as the keys pick.
+            QList<QPushButton*> shown = game->window.findChildren<QPushButton*>(u"option"_s);
+            game->window.layout()->activate();
+            std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) {
+                const QPoint pa = a->mapTo(a->window(), QPoint());
+                const QPoint pb = b->mapTo(b->window(), QPoint());
+                return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+            });
+            QStringList expected_options;
+            for (int i = 0; i < shown.size(); ++i) {
+                expected_options << u"%1: %2"_s.arg(i + 1).arg(shown.at(i)->text());
+                QVERIFY(shown.at(i)->accessibleDescription().isEmpty());
             }
-            QCOMPARE(answers, 4);
+            QCOMPARE(expected_options.size(), 4);
+            QCOMPARE(options, expected_options);
         }
     }
 
@@ -221,8 +237,9 @@ private slots:
         Recorder::events.clear();
         game->app->start_quiz(2, u"beginner"_s);
         QStringList expected;
+        // The first question also says how to answer.
         const QRegularExpression question_words(
-            u"^Question 1 of 50: \\d+ times \\d+ equals what\\?$"_s);
+            u"^Question 1 of 50: \\d+ times \\d+ equals what\\? Press 1, 2, 3 or 4\\.$"_s);
         QStringList said = Recorder::announcements();
         QCOMPARE(said.size(), 1);
         QVERIFY2(question_words.match(said.first()).hasMatch(), qPrintable(said.first()));
@@ -259,6 +276,78 @@ private slots:
         game->world.scheduler.advance(1000);  // the time-out
         expected << u"Wrong"_s;
         QCOMPARE(Recorder::announcements(), expected);
+    }
+
+    // A keyboard player's focus goes to each question, which a reader then
+    // reads, once, with the seconds left: the question is no notice as well,
+    // and no option repeats it. Asked where the player is, a reader finds the
+    // seconds as they are; T says them.
+    void a_keyboard_player_hears_each_question_as_the_focus_arrives() {
+        QApplication::setActiveWindow(&game->window);
+        QVERIFY(QTest::qWaitForWindowActive(&game->window));
+        go_to(u"menu"_s);
+        auto* first = game->window.findChild<QPushButton*>(u"level1_beginner"_s);
+        first->setFocus(Qt::TabFocusReason);
+        Recorder::events.clear();
+        first->click();
+        const auto questions_heard = [] {
+            QStringList heard;
+            for (const Recorder::Event& event : Recorder::events) {
+                const bool focus = event.type == QAccessible::Focus;
+                const bool notice = event.type == QAccessible::ObjectShow &&
+                                    event.role == QAccessible::Notification;
+                if ((focus || notice) && event.name.contains(u"equals what"_s)) {
+                    heard << event.name;
+                }
+            }
+            return heard;
+        };
+        QStringList heard = questions_heard();
+        QCOMPARE(heard.size(), 1);
+        QVERIFY2(heard.first().startsWith(u"Question 1 of 50: "_s), qPrintable(heard.first()));
+        QVERIFY2(heard.first().endsWith(u" equals what? Press 1, 2, 3 or 4."_s),
+                 qPrintable(heard.first()));
+        QWidget* question = game->window.focusWidget();
+        QCOMPARE(question->objectName(), u"question"_s);
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(question);
+        QCOMPARE(reading->text(QAccessible::Name), heard.first());
+        QCOMPARE(reading->text(QAccessible::Description), u"11 seconds left"_s);
+        for (QPushButton* option : game->window.findChildren<QPushButton*>(u"option"_s)) {
+            QVERIFY(option->accessibleDescription().isEmpty());
+        }
+
+        const qsizetype before_tick = Recorder::events.size();
+        game->world.scheduler.advance(1000);
+        QCOMPARE(reading->text(QAccessible::Description), u"10 seconds left"_s);
+        for (qsizetype i = before_tick; i < Recorder::events.size(); ++i) {
+            QVERIFY(Recorder::events.at(i).object != question);
+        }
+        QTest::keyClick(&game->window, Qt::Key_T);
+        QCOMPARE(Recorder::announcements().last(), u"10 seconds left"_s);
+
+        game->app->process_answer(game->app->correct_val);
+        game->world.scheduler.advance(1000);
+        heard = questions_heard();
+        QCOMPARE(heard.size(), 2);
+        QVERIFY2(heard.last().startsWith(u"Question 2 of 50: "_s), qPrintable(heard.last()));
+        QVERIFY2(heard.last().endsWith(u" equals what?"_s), qPrintable(heard.last()));
+    }
+
+    // Screens that say on arrival what they are for, in words taken from
+    // what they show.
+    void screens_greet_on_arrival_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("greeting");
+        QTest::newRow("menu") << u"menu"_s << u"Welcome, Ali!"_s;
+        QTest::newRow("results")
+            << u"results"_s << u"Challenge complete! Final score 0. Level 4, Advance, surrender."_s;
+    }
+    void screens_greet_on_arrival() {
+        QFETCH(QString, screen);
+        QFETCH(QString, greeting);
+        go_to(screen);
+        QCOMPARE(Recorder::announcements().count(greeting), 1);
+        QCOMPARE(Recorder::announcements().last(), greeting);
     }
 };
 

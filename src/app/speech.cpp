@@ -3,6 +3,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QString>
 #include <QVariant>
@@ -11,6 +13,10 @@ namespace {
 
 const char* const notice_property = "notice";
 const char* const quiet_property = "quiet_reading";
+const char* const status_property = "status_line";
+const char* const focus_reading_property = "focus_reading";
+const char* const details_property = "quiet_details";
+const char* const announcer_name = "announcer";
 
 // A quiet label's name is read from a dynamic property, which changes
 // without an accessibility event.
@@ -24,20 +30,40 @@ public:
     }
 };
 
+// A focus reading: the plain role of a widget with nothing to say of its own
+// kind (Orca, for one, names no role for it), its accessible name, and its
+// details as the description, read from a dynamic property.
+class FocusReading : public QAccessibleWidget {
+public:
+    explicit FocusReading(QWidget* label) : QAccessibleWidget(label, QAccessible::Client) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Description) {
+            return object()->property(details_property).toString();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QAccessibleInterface* speech_interface(const QString& class_name, QObject* object) {
+    if (!object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (object->property(status_property).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    }
     if (class_name != QLatin1String("QLabel")) return nullptr;
-    auto* label = static_cast<QWidget*>(object);
     if (object->property(notice_property).toBool()) {
         // Its name is the accessible name make_notice sets.
-        return new QAccessibleWidget(label, QAccessible::Notification);
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     }
-    if (object->property(quiet_property).isValid()) return new QuietLabel(label);
+    if (object->property(focus_reading_property).toBool()) return new FocusReading(widget);
+    if (object->property(quiet_property).isValid()) return new QuietLabel(widget);
     return nullptr;
 }
 
-void take_over(QLabel* label) {
+void take_over(QWidget* widget) {
     // Factories installed later are asked first, so this one comes before
-    // Qt's own for labels.
+    // Qt's own.
     static const bool installed = [] {
         QAccessible::installFactory(speech_interface);
         return true;
@@ -45,10 +71,30 @@ void take_over(QLabel* label) {
     Q_UNUSED(installed);
     // Setting the label's text may already have made it an interface of a
     // plain label; drop that, so the next query builds ours.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label)) {
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 }
+
+// Shows `notice` once `window` is active again.
+class ShowOnActivation : public QObject {
+public:
+    ShowOnActivation(QWidget* window, QWidget* notice) : QObject(notice), shown(notice) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            shown->show();
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* shown;
+};
 
 }  // namespace
 
@@ -68,4 +114,48 @@ void make_quiet(QLabel* label, const QString& spoken) {
 
 void set_quiet_reading(QLabel* label, const QString& spoken) {
     label->setProperty(quiet_property, spoken);
+}
+
+void make_status_line(QWidget* area) {
+    area->setProperty(status_property, true);
+    take_over(area);
+}
+
+void make_focus_reading(QLabel* label, const QString& spoken) {
+    label->setProperty(focus_reading_property, true);
+    label->setAccessibleName(spoken);
+    take_over(label);
+}
+
+void set_quiet_details(QLabel* label, const QString& details) {
+    label->setProperty(details_property, details);
+}
+
+void announce(QWidget* window, QWidget* screen, const QString& words) {
+    // A status line of no size, with one notice of no size in it: neither
+    // paints anything.
+    auto* line =
+        screen->findChild<QWidget*>(QLatin1String(announcer_name), Qt::FindDirectChildrenOnly);
+    if (line == nullptr) {
+        line = new QWidget(screen);
+        line->setObjectName(QLatin1String(announcer_name));
+        line->setFixedSize(0, 0);
+        make_status_line(line);
+        auto* fresh = new QLabel(line);
+        fresh->setTextFormat(Qt::PlainText);
+        fresh->setFixedSize(0, 0);
+        // A child made after its parent was shown stays hidden until shown.
+        line->show();
+    }
+    auto* notice = line->findChild<QLabel*>();
+    // A reader speaks a notice as it appears: out of sight first, then shown.
+    notice->hide();
+    delete notice->findChild<ShowOnActivation*>();
+    make_notice(notice, words);
+    const QWidget* active = QApplication::activeWindow();
+    if (active == nullptr || active == window) {
+        notice->show();
+    } else {
+        new ShowOnActivation(window, notice);
+    }
 }

@@ -267,8 +267,14 @@ void OrbelleApp::show_profile_selection() {
     start->setAccessibleName(QStringLiteral("Start"));
     on_click(start, [this] { register_player(); });
     // Enter in either input presses "START", for players who use the keyboard.
-    QObject::connect(entry_name, &QLineEdit::returnPressed, start, &QAbstractButton::click);
-    QObject::connect(entry_age, &QLineEdit::returnPressed, start, &QAbstractButton::click);
+    // The step is a keyboard one: the next screen gets the focus.
+    for (QLineEdit* entry : {entry_name.data(), entry_age.data()}) {
+        QObject::connect(entry, &QLineEdit::returnPressed, start, [this, start] {
+            entered_by_key = true;
+            start->click();
+            entered_by_key = false;
+        });
+    }
 
     // The makers' website.
     auto* link_row = column.add(new Frame, Place::across, 0, {2, 0});
