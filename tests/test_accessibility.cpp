@@ -323,7 +323,9 @@ private slots:
             QVERIFY(Recorder::events.at(i).object != question);
         }
         QTest::keyClick(&game->window, Qt::Key_T);
-        QCOMPARE(Recorder::announcements().last(), u"10 seconds left"_s);
+        const QStringList said = Recorder::announcements();
+        QVERIFY(!said.isEmpty());
+        QCOMPARE(said.last(), u"10 seconds left"_s);
 
         game->app->process_answer(game->app->correct_val);
         game->world.scheduler.advance(1000);

@@ -187,8 +187,10 @@ private slots:
 
         // Screen readers get a level's operations in words, which others see
         // on hover as signs.
-        QCOMPARE(window.findChild<QWidget*>(u"level2_title"_s)->accessibleDescription(),
-                 u"Operations: times, divided by"_s);
+        for (const QString& level2 : {u"level2_title"_s, u"level2_advance"_s}) {
+            QCOMPARE(window.findChild<QWidget*>(level2)->accessibleDescription(),
+                     u"Operations: times, divided by"_s);
+        }
 
         // Registered by Enter, the player finds the focus on the first
         // difficulty button; Space starts it.
