@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -229,6 +230,46 @@ private slots:
         QCOMPARE(read.last(), u"SURRENDER"_s);
     }
 
+    // The leaderboard is walked from the keyboard: Tab reaches its first
+    // line, the arrows the others, and a reader reads the focused line as a
+    // row of a table, each cell after its column's name.
+    void leaderboard_is_walked_line_by_line() {
+        QApplication::setActiveWindow(&game->window);
+        QVERIFY(QTest::qWaitForWindowActive(&game->window));
+        go_to(u"home"_s);
+        game->app->user_data = PlayerRecord{u"Budi"_s, 9, u"Darjah 3"_s, {}};
+        game->app->start_quiz(2, u"beginner"_s);
+        game->app->handle_surrender();
+        game->app->show_profile_selection();
+        flush_deletions();
+        QList<QWidget*> lines = game->window.findChildren<QWidget*>(u"leaderboard_row"_s);
+        QCOMPARE(lines.size(), 2);
+
+        game->window.findChild<QWidget*>(u"how_to_play"_s)->setFocus();
+        QTest::keyClick(game->window.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(game->window.focusWidget(), lines.at(0));
+        const QString first =
+            QAccessible::queryAccessibleInterface(lines.at(0))->text(QAccessible::Name);
+        QCOMPARE(first,
+                 u"Rank 1, Name Ali, Age 8, Level 1, Difficulty Beginner, Score 0, Date "
+                 u"05 Mar 2026, Time 09:05, Status SURRENDER"_s);
+        QVERIFY(QAccessible::queryAccessibleInterface(lines.at(0))->state().focusable);
+
+        QTest::keyClick(game->window.focusWidget(), Qt::Key_Down);
+        QCOMPARE(game->window.focusWidget(), lines.at(1));
+        QVERIFY(QAccessible::queryAccessibleInterface(lines.at(1))->state().focused);
+        QVERIFY(QAccessible::queryAccessibleInterface(lines.at(1))
+                    ->text(QAccessible::Name)
+                    .startsWith(u"Rank 2, Name Budi, Age 9, Level 2, "_s));
+        QTest::keyClick(game->window.focusWidget(), Qt::Key_Down);  // the last stays
+        QCOMPARE(game->window.focusWidget(), lines.at(1));
+        QTest::keyClick(game->window.focusWidget(), Qt::Key_Up);
+        QCOMPARE(game->window.focusWidget(), lines.at(0));
+        // Tab leaves the board: the second line is reached by the arrows only.
+        QTest::keyClick(game->window.focusWidget(), Qt::Key_Tab);
+        QVERIFY(!lines.contains(game->window.focusWidget()));
+    }
+
     // One announcement per question and per judgement (a pick or a
     // time-out), in the order they happen; the countdown speaks only when
     // asked, and then says the seconds the label shows.
@@ -333,6 +374,28 @@ private slots:
         QCOMPARE(heard.size(), 2);
         QVERIFY2(heard.last().startsWith(u"Question 2 of 50: "_s), qPrintable(heard.last()));
         QVERIFY2(heard.last().endsWith(u" equals what?"_s), qPrintable(heard.last()));
+    }
+
+    // Tab into a field of a freshly built screen: the focus is reported
+    // before the cursor and selection moves of the field taking it, so a
+    // reader speaks the field.
+    void focus_into_a_field_is_reported_first() {
+        QApplication::setActiveWindow(&game->window);
+        QVERIFY(QTest::qWaitForWindowActive(&game->window));
+        game->app->show_profile_selection();
+        flush_deletions();
+        QLineEdit* age = game->app->entry_age;
+        game->app->entry_name->setFocus();
+        age->setText(u"8"_s);
+        Recorder::events.clear();
+        QTest::keyClick(game->window.focusWidget(), Qt::Key_Tab);
+        QVERIFY(age->hasFocus());
+        QList<QAccessible::Event> about_age;
+        for (const Recorder::Event& event : Recorder::events) {
+            if (event.object == age) about_age << event.type;
+        }
+        QVERIFY(!about_age.isEmpty());
+        QCOMPARE(about_age.first(), QAccessible::Focus);
     }
 
     // Screens that say on arrival what they are for, in words taken from

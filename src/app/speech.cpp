@@ -96,7 +96,27 @@ private:
     QWidget* shown;
 };
 
+// Reports the focus to assistive technology as it arrives, before the
+// widget's own handling of it.
+class FocusFirst : public QObject {
+public:
+    explicit FocusFirst(QWidget* field) : QObject(field) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+            QAccessibleEvent focus(watched, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
+
+void focus_reported_first(QWidget* field) {
+    new FocusFirst(field);
+}
 
 void make_notice(QLabel* label, const QString& spoken) {
     label->setProperty(notice_property, true);

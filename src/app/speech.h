@@ -34,6 +34,12 @@ void make_status_line(QWidget* area);
 void make_focus_reading(QLabel* label, const QString& spoken);
 void set_quiet_details(QLabel* label, const QString& details);
 
+// Tells screen readers of the focus arriving in `field` before the field
+// reacts to it. A field taking the focus moves its cursor and selects its
+// text first, and Qt reports those before the focus: a reader (Orca) then
+// takes the focus as already there and says nothing of the field.
+void focus_reported_first(QWidget* field);
+
 // Says `words` to a screen reader, once, from a notice of `screen` that shows
 // nothing (no text, no size), without moving the focus: now, or as `screen`
 // appears in `window`. While another window (a message box) is active, it

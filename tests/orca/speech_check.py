@@ -191,7 +191,20 @@ def check_quiz(marks, heard):
     return failures
 
 
-CHECKS = {"quiz": check_quiz}
+def check_fields(marks, heard):
+    """The first Tab of the home screen, from the Name field to Age, is spoken."""
+    keys = [t for t, text in marks if text.startswith("KEY")]
+    tabs = [t for t, text in marks if text == "KEY Tab"]
+    if not tabs:
+        return []
+    first = tabs[0]
+    after = next((t for t in keys if t > first), float("inf"))
+    if any(first <= h["sent"] < after and "Age" in h["text"] for h in heard):
+        return []
+    return ["the first Tab, into the Age field, was not spoken"]
+
+
+CHECKS = {"quiz": check_quiz, "fields": check_fields}
 
 
 def main():
