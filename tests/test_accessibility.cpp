@@ -68,8 +68,10 @@ struct Recorder {
                         node ? node->text(QAccessible::Name) : QString()};
     }
 
-    // What a screen reader announces by itself: a notification appearing.
+    // What a screen reader announces by itself: a notification appearing,
+    // by the time control is back in the event loop.
     static QStringList announcements() {
+        QCoreApplication::sendPostedEvents();
         QStringList said;
         for (const Event& event : events) {
             if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification) {
@@ -396,6 +398,9 @@ private slots:
         }
         QVERIFY(!about_age.isEmpty());
         QCOMPARE(about_age.first(), QAccessible::Focus);
+        // The field still selects its text, as Tab into it does.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(age->selectedText(), u"8"_s);
     }
 
     // Screens that say on arrival what they are for, in words taken from

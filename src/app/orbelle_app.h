@@ -79,7 +79,9 @@ public:
     void show_menu();
     // Shows `text` in a pop-up while the mouse is over `widget`, and also
     // while the keyboard focus is inside `focus_row` (the row `widget` heads).
-    void create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row = nullptr);
+    // Screen readers read `spoken` (words for the signs of `text`), or `text`.
+    void create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row = nullptr,
+                        const QString& spoken = {});
     // Takes a pop-up out of sight at once and deletes it once control is back
     // in the event loop; forgets it if it is the remembered `tooltip`.
     void dismiss(QWidget* popup);

@@ -4,9 +4,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 namespace {
@@ -96,26 +99,41 @@ private:
     QWidget* shown;
 };
 
-// Reports the focus to assistive technology as it arrives, before the
-// widget's own handling of it.
-class FocusFirst : public QObject {
+// Hands a field the focus arriving by Tab once control is back in the event
+// loop, after Qt has reported the focus: the field's own handling of it
+// (selecting its text, moving its cursor) then comes second.
+class FocusInLater : public QObject {
 public:
-    explicit FocusFirst(QWidget* field) : QObject(field) { field->installEventFilter(this); }
+    explicit FocusInLater(QWidget* field) : QObject(field), watched_field(field) {
+        field->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
-            QAccessibleEvent focus(watched, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focus);
-        }
-        return QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::FocusIn || passing)
+            return QObject::eventFilter(watched, event);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+        QTimer::singleShot(0, this, [this, reason] {
+            // The focus may have moved on meanwhile.
+            if (!watched_field->hasFocus()) return;
+            QFocusEvent again(QEvent::FocusIn, reason);
+            passing = true;
+            QCoreApplication::sendEvent(watched_field, &again);
+            passing = false;
+        });
+        return true;
     }
+
+private:
+    QWidget* watched_field;
+    bool passing = false;
 };
 
 }  // namespace
 
 void focus_reported_first(QWidget* field) {
-    new FocusFirst(field);
+    new FocusInLater(field);
 }
 
 void make_notice(QLabel* label, const QString& spoken) {
@@ -174,6 +192,9 @@ void announce(QWidget* window, QWidget* screen, const QString& words) {
     make_notice(notice, words);
     const QWidget* active = QApplication::activeWindow();
     if (active == nullptr || active == window) {
+        // With the screen, before the focus moves into it: the greeting is
+        // heard first. (Orca drops notices that come in a flood of more than
+        // fifty events, so a screen's building keeps to fewer.)
         notice->show();
     } else {
         new ShowOnActivation(window, notice);

@@ -34,15 +34,17 @@ void make_status_line(QWidget* area);
 void make_focus_reading(QLabel* label, const QString& spoken);
 void set_quiet_details(QLabel* label, const QString& details);
 
-// Tells screen readers of the focus arriving in `field` before the field
-// reacts to it. A field taking the focus moves its cursor and selects its
-// text first, and Qt reports those before the focus: a reader (Orca) then
-// takes the focus as already there and says nothing of the field.
+// Lets screen readers hear of the focus arriving in `field` by Tab before the
+// field reacts to it. A field taking the focus selects its text and moves its
+// cursor, and Qt reports those before the focus itself: a reader (Orca) then
+// takes the focus as already there and says nothing of the field. The field
+// reacts once control is back in the event loop instead.
 void focus_reported_first(QWidget* field);
 
 // Says `words` to a screen reader, once, from a notice of `screen` that shows
 // nothing (no text, no size), without moving the focus: now, or as `screen`
-// appears in `window`. While another window (a message box) is active, it
-// waits until `window` is active again: a reader stops speaking when a window
-// goes, and would cut the words short.
+// appears, before the focus moves into it. While
+// another window (a message box) is active, it waits until `window` is active
+// again: a reader stops speaking when a window goes, and would cut the words
+// short.
 void announce(QWidget* window, QWidget* screen, const QString& words);

@@ -93,8 +93,8 @@ void OrbelleApp::show_menu() {
                                              theme::font(Family::helvetica, 16, theme::bold)),
                                15);
         title->setObjectName(QStringLiteral("level%1_title").arg(level.number));
-        create_tooltip(title, QString::fromUtf8(level.operations), row_frame);
-        title->setAccessibleDescription(QString::fromLatin1(level.spoken));
+        create_tooltip(title, QString::fromUtf8(level.operations), row_frame,
+                       QString::fromLatin1(level.spoken));
 
         auto* buttons = row.right(new Frame, 8);
         Row button_row(buttons);
@@ -125,7 +125,8 @@ void OrbelleApp::show_menu() {
     mount(layout::spaced(screen, 40, 20));
 }
 
-void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row) {
+void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row,
+                                const QString& spoken) {
     auto show = [this, widget, text] {
         // One pop-up at a time: the focus and the mouse may each bring one up.
         dismiss(tooltip.data());
@@ -167,7 +168,7 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* f
                          });
     }
     // Read out by screen readers, which never hover.
-    widget->setAccessibleDescription(text);
+    widget->setAccessibleDescription(spoken.isEmpty() ? text : spoken);
 }
 
 void OrbelleApp::dismiss(QWidget* popup) {

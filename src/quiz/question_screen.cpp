@@ -200,7 +200,7 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
                                .arg(spoken_problem(question));
     // The first question also says how to answer. A keyboard player's focus
     // goes to the question, which a screen reader then reads; anyone else
-    // hears it as a notice. Either way it is said once, and nothing else on
+    // hears it announced. Either way it is said once, and nothing else on
     // the screen repeats it.
     QStringList keys;
     for (int i = 1; i <= options.size(); ++i) keys << QString::number(i);
@@ -216,7 +216,8 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
         question_label->setFocusPolicy(Qt::TabFocus);
         focus_first = question_label;
     } else {
-        make_notice(question_label, announced);
+        question_label->setAccessibleName(spoken);
+        announce(root, screen, announced);
     }
 
     auto* grid_frame = column.add(new Frame, Place::centred, 0, 10);

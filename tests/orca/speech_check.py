@@ -181,6 +181,10 @@ def check_quiz(marks, heard):
         told = [h for h in heard if t < h["sent"] < answer and re.search(r"\d+ seconds? left", h["text"])]
         if not told or told[0]["from"] is None:
             failures.append(f"{asked}: the seconds left were not said")
+    menu = next(t for t, step in steps if step.startswith("home"))
+    greetings = [h for h in heard if h["sent"] > menu and h["text"].startswith("Welcome, Aina!")]
+    if not greetings or greetings[0]["from"] is None:
+        failures.append("the level menu did not say \"Welcome, Aina!\"")
     results = next(t for t, step in steps if step.startswith("Escape"))
     scores = [h for h in heard if h["sent"] > results and re.search(r"Final score \d+", h["text"])]
     if not scores:
