@@ -73,7 +73,12 @@ sleep 2
 cd "$OUT/app" || exit 1
 sqlite3 kelvora_data.db \
     "CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT UNIQUE, age INTEGER, grade TEXT);
-     INSERT INTO players (name, age, grade) VALUES ('Aina', 7, 'Darjah 1'), ('Budi', 9, 'Darjah 3');"
+     INSERT INTO players (name, age, grade) VALUES ('Aina', 7, 'Darjah 1'), ('Budi', 9, 'Darjah 3');
+     CREATE TABLE scoreboard (id INTEGER PRIMARY KEY, name TEXT, age INTEGER, score INTEGER,
+         level INTEGER, difficulty TEXT, time_stamp TEXT, date_stamp TEXT, status TEXT);
+     INSERT INTO scoreboard (name, age, score, level, difficulty, time_stamp, date_stamp, status)
+         VALUES ('Budi', 9, 300, 2, 'intermediate', '10:15', '03 Mar 2025', 'FINISHED'),
+                ('Aina', 7, 120, 1, 'beginner', '09:05', '02 Mar 2025', 'FINISHED');"
 "$BUILD/zelvaro" > "$OUT/game.log" 2>&1 &
 game=$!
 pids+=($game)
@@ -81,11 +86,14 @@ window=$(xdotool search --sync --name "Primary School Zelvaro Game" | head -1)
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 3
 
-mark "STEP home: Tab to the profile Aina, Space"
+mark "STEP home: Tab to the profile Aina (Down once on the leaderboard), Space"
 for _ in $(seq 10); do
     key Tab
     sleep 0.8
-    case "$(probe focused)" in *Aina*) break ;; esac
+    case "$(probe focused)" in
+        *"Rank 1,"*) key Down; sleep 1.5 ;;
+        *Aina*) break ;;
+    esac
 done
 key space
 sleep 3
