@@ -271,7 +271,10 @@ void BoardLine::paintEvent(QPaintEvent* event) {
 
 void BoardLine::keyPressEvent(QKeyEvent* event) {
     QWidget* holder = parentWidget();
-    if (!property(walkable_property).toBool() || holder == nullptr ||
+    const int key = event->key();
+    const bool walking =
+        key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+    if (!walking || !property(walkable_property).toBool() || holder == nullptr ||
         (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QWidget::keyPressEvent(event);
         return;
@@ -281,24 +284,10 @@ void BoardLine::keyPressEvent(QKeyEvent* event) {
         if (line->property(walkable_property).toBool()) lines << line;
     }
     const qsizetype at = lines.indexOf(this);
-    qsizetype to = at;
-    switch (event->key()) {
-        case Qt::Key_Up:
-            to = at - 1;
-            break;
-        case Qt::Key_Down:
-            to = at + 1;
-            break;
-        case Qt::Key_Home:
-            to = 0;
-            break;
-        case Qt::Key_End:
-            to = lines.size() - 1;
-            break;
-        default:
-            QWidget::keyPressEvent(event);
-            return;
-    }
+    const qsizetype to = key == Qt::Key_Up     ? at - 1
+                         : key == Qt::Key_Down ? at + 1
+                         : key == Qt::Key_Home ? 0
+                                               : lines.size() - 1;
     if (to >= 0 && to < lines.size() && to != at) {
         BoardLine* next = lines.at(to);
         next->setFocus(Qt::OtherFocusReason);
