@@ -2,7 +2,7 @@
 # Two entry points for a fresh machine:
 #   make run   installs what is missing, builds and starts the game
 #   make test  installs what is missing, builds and runs every test headless
-.PHONY: run test deps build build-release bench budgets asan fuzz lint package clean
+.PHONY: run test deps build build-release bench budgets asan fuzz lint package orca clean
 
 PRESET ?= dev
 # Most of the suite's time is spent waiting (for a lock's one-second timeout,
@@ -68,6 +68,16 @@ bench: build-release
 lint: build
 	@bash scripts/install-deps.sh --lint
 	bash scripts/lint.sh
+
+# A quiz played by keyboard with the real screen reader, Orca, on the release
+# game, on a private X server and buses (no display or sound card needed); it
+# fails when a question is read twice or heard late, or the score is not
+# spoken (tests/orca/quiz.sh). About a minute once built.
+orca:
+	@bash scripts/install-deps.sh --orca
+	cmake --preset release
+	cmake --build --preset release --target zelvaro
+	bash tests/orca/quiz.sh build/release
 
 # The Debian package, in build/package/.
 package:

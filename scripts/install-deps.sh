@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the system packages the game needs to build, run and test
-# (with --fuzz: also what the fuzzer build needs).
+# (with --fuzz: also what the fuzzer build needs; with --orca: the screen
+# reader test's).
 # Idempotent: does nothing when everything is already present.
 # With --packaging, also the tools that build the Debian package; with
 # --package-checks, those that check it.
@@ -42,6 +43,12 @@ case "${1:-}" in
   # CI's check on a fresh Debian 13 (scripts/check-fresh-debian.sh) makes a
   # root of it.
   --fresh-debian) packages+=(debootstrap) ;;
+  # `make orca` plays a quiz with the real screen reader: Orca speaking
+  # through speech-dispatcher and espeak-ng, on a private X server (Xvfb,
+  # above) with a window manager, a session bus and the accessibility bus;
+  # xdotool presses the keys, python3-pyatspi reads the game's tree.
+  --orca) packages+=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    at-spi2-core python3-pyatspi xdotool dbus-x11 openbox) ;;
 esac
 
 # What is installed, by name and by every name an installed package provides

@@ -11,6 +11,7 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -52,6 +53,23 @@ QList<QPushButton*> options_in_reading_order(QWidget& window) {
     });
     return options;
 }
+
+// The key presses the application delivers to its widgets, seen as a screen
+// reader's bridge sees them: from a filter on the whole application. A
+// shortcut takes its key before that, and the reader never hears the press.
+class PressesSeen : public QObject {
+public:
+    PressesSeen() { qApp->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            keys << static_cast<QKeyEvent*>(event)->key();
+        }
+        return false;
+    }
+};
 
 QString feedback_text(QWidget& window) {
     auto* feedback = window.findChild<QLabel*>(u"feedback"_s);
@@ -167,27 +185,34 @@ private slots:
         press(focused(window), Qt::Key_Return);
         QCOMPARE(game->app->user_data->name, u"Mei"_s);
 
-        // Screen readers get a level's operations, which others see on hover.
-        QCOMPARE(window.findChild<QWidget*>(u"level2_title"_s)->accessibleDescription(),
-                 u"Operation: [ x ] | [ ÷ ]"_s);
+        // Screen readers get a level's operations in words, which others see
+        // on hover as signs.
+        for (const QString& level2 : {u"level2_title"_s, u"level2_advance"_s}) {
+            QCOMPARE(window.findChild<QWidget*>(level2)->accessibleDescription(),
+                     u"Operations: times, divided by"_s);
+        }
 
-        // In the menu, Tab reaches the first difficulty button; Space starts it.
-        press(&window, Qt::Key_Tab);
+        // Registered by Enter, the player finds the focus on the first
+        // difficulty button; Space starts it.
         QCOMPARE(focused(window)->objectName(), u"level1_beginner"_s);
         press(focused(window), Qt::Key_Space);
         QVERIFY(quiz_running(*game->app));
 
-        // The menu button was pressed from the keyboard, so the focus carries
-        // to the first option, and on to the next question's.
+        // The menu button was pressed from the keyboard, so the focus goes to
+        // the question (Enter there answers nothing), and on to the next
+        // question's; Tab reaches the options.
+        QCOMPARE(focused(window)->objectName(), u"question"_s);
+        press(focused(window), Qt::Key_Return);
+        QVERIFY(game->app->can_answer);
+        press(focused(window), Qt::Key_Tab);
         auto* option = qobject_cast<QPushButton*>(focused(window));
         QVERIFY(option != nullptr);
         QCOMPARE(option->objectName(), u"option"_s);
-        QVERIFY(!option->accessibleDescription().isEmpty());
         press(option, Qt::Key_Space);
         QVERIFY(!game->app->can_answer);
         game->world.scheduler.advance(1000);
         QCOMPARE(game->app->q_count, 2);
-        QCOMPARE(focused(window)->objectName(), u"option"_s);
+        QCOMPARE(focused(window)->objectName(), u"question"_s);
     }
 
     void a_click_leaves_no_focus_behind() {
@@ -216,7 +241,6 @@ private slots:
         press(focused(window), Qt::Key_Return);
         QCOMPARE(game->app->user_data->name, u"Mei"_s);
 
-        press(&window, Qt::Key_Tab);
         QCOMPARE(focused(window)->objectName(), u"level1_beginner"_s);
         press(focused(window), Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY(quiz_running(*game->app));
@@ -262,9 +286,12 @@ private slots:
         show();
         go_to(u"question"_s);
         const int picked = options_in_reading_order(game->window).at(place)->text().toInt();
+        PressesSeen seen;
         press(&game->window, Qt::Key(Qt::Key_1 + place),
               keypad ? Qt::KeypadModifier : Qt::NoModifier);
         QVERIFY(!game->app->can_answer);
+        // An ordinary key press, which a screen reader hears and stops on.
+        QVERIFY(seen.keys.contains(Qt::Key_1 + place));
         const bool correct = picked == game->app->correct_val;
         QCOMPARE(feedback_text(game->window), correct ? u"✅ CORRECT!"_s : u"❌ WRONG!"_s);
         QCOMPARE(game->app->score, correct ? 11 : 0);

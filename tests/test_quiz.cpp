@@ -156,7 +156,8 @@ private slots:
             for (QWidget* widget : widgets) {
                 placed_at_store.append(
                     {widget, QRect(widget->mapTo(&game->window, QPoint()), widget->size())});
-                if (!paints.painted.contains(widget)) {
+                // A widget of no size (the screen's notice) has nothing to paint.
+                if (!paints.painted.contains(widget) && !widget->size().isEmpty()) {
                     unpainted_at_store << QLatin1String(widget->metaObject()->className()) +
                                               QLatin1Char(' ') + widget->objectName();
                 }

@@ -3,6 +3,7 @@
 
 #include "app/remembered.h"
 #include "app/shaped_text.h"
+#include "app/speech.h"
 #include "text/outside_text.h"
 
 #include <QAbstractButton>
@@ -516,6 +517,7 @@ QLineEdit* input(const QString& placeholder, const QFont& font, int height) {
     result->setStyleSheet(theme::input_style());
     result->setFont(font);
     result->setFixedHeight(height);
+    focus_reported_first(result);
     return result;
 }
 

@@ -248,7 +248,8 @@ void OrbelleApp::clear_ui() {
     QWidget* focus = root->focusWidget();
     const bool focus_in_screen = focus != nullptr && focus != root && !focus->isWindow();
     if (focus_in_screen) {
-        carry_focus = qobject_cast<QAbstractButton*>(focus) != nullptr;
+        carry_focus = qobject_cast<QAbstractButton*>(focus) != nullptr ||
+                      focus->objectName() == QLatin1String("question") || entered_by_key;
         root->setFocus();
     }
     const auto children = root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -262,16 +263,21 @@ void OrbelleApp::clear_ui() {
         child->deleteLater();
     }
     ui_timer = nullptr;
+    question_label = nullptr;
     result_frame = nullptr;
     entry_name = nullptr;
     entry_age = nullptr;
 }
 
-void OrbelleApp::mount(QWidget* screen) {
+void OrbelleApp::mount(QWidget* screen, QWidget* first) {
     QWidget* view = layout::screen_view(screen);
     root->layout()->addWidget(view);
     view->show();
     if (!std::exchange(carry_focus, false)) return;
+    if (first != nullptr) {
+        first->setFocus(Qt::TabFocusReason);
+        return;
+    }
     for (auto* button : screen->findChildren<QAbstractButton*>()) {
         if (button->focusPolicy() & Qt::TabFocus) {
             button->setFocus(Qt::TabFocusReason);

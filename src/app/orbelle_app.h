@@ -82,7 +82,9 @@ public:
     void show_menu();
     // Shows `text` in a pop-up while the mouse is over `widget`, and also
     // while the keyboard focus is inside `focus_row` (the row `widget` heads).
-    void create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row = nullptr);
+    // Screen readers read `spoken` (words for the signs of `text`), or `text`.
+    void create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row = nullptr,
+                        const QString& spoken = {});
     // Takes a pop-up out of sight at once and deletes it once control is back
     // in the event loop; forgets it if it is the remembered `tooltip`.
     void dismiss(QWidget* popup);
@@ -119,6 +121,7 @@ public:
     // Widgets of the current screen that later steps change; null once their
     // screen is gone.
     QPointer<QLabel> ui_timer;
+    QPointer<QLabel> question_label;
     QPointer<QWidget> result_frame;
     QPointer<QLineEdit> entry_name;
     QPointer<QLineEdit> entry_age;
@@ -160,9 +163,10 @@ private:
     // `body` runs, guarded, when `button` is clicked.
     void on_click(QAbstractButton* button, std::function<void()> body);
     // Puts a freshly built screen into the window. A keyboard player (one
-    // whose focus was on a button of the old screen) gets the focus on the
+    // whose focus was on a button or the question of the old screen, or who
+    // pressed Enter in an input) gets the focus on `first`, or else on the
     // first button of the new one.
-    void mount(QWidget* screen);
+    void mount(QWidget* screen, QWidget* first = nullptr);
     // Schedules `body`, guarded, `ms` after the current quiz's beat, and
     // moves the beat there; it does nothing if the quiz is over by then.
     void on_beat(int ms, std::function<void()> body);
@@ -172,8 +176,11 @@ private:
 
     // The quiz on show or last played; none before the first.
     std::shared_ptr<QuizLife> quiz;
-    // The screen being replaced had the keyboard focus on a button.
+    // The screen being replaced had the keyboard focus on a button or the
+    // question, or the step began with Enter in an input.
     bool carry_focus = false;
+    // Enter was pressed in an input: the step it begins is a keyboard one.
+    bool entered_by_key = false;
     // An operation of the current entry point found the file deleted and
     // prepared it again; the guard tells the person once the step is over.
     bool file_prepared_again = false;

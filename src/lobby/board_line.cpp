@@ -11,10 +11,12 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolTip>
 
@@ -98,10 +100,19 @@ private:
     int column;
 };
 
+const char* const walkable_property = "walkable_line";
+
 // A line, whose children are its cells.
 class LineInterface : public QAccessibleWidget {
 public:
     explicit LineInterface(BoardLine* line) : QAccessibleWidget(line) {}
+
+    // A walkable line takes the focus, whether or not Tab reaches it.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (line()->property(walkable_property).toBool()) state.focusable = true;
+        return state;
+    }
     ~LineInterface() override {
         for (const QAccessible::Id id : std::as_const(ids)) {
             if (id != 0) QAccessible::deleteAccessibleInterface(id);
@@ -258,6 +269,38 @@ void BoardLine::paintEvent(QPaintEvent* event) {
     }
 }
 
+void BoardLine::keyPressEvent(QKeyEvent* event) {
+    QWidget* holder = parentWidget();
+    const int key = event->key();
+    const bool walking =
+        key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+    if (!walking || !property(walkable_property).toBool() || holder == nullptr ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QList<BoardLine*> lines;
+    for (auto* line : holder->findChildren<BoardLine*>(Qt::FindDirectChildrenOnly)) {
+        if (line->property(walkable_property).toBool()) lines << line;
+    }
+    const qsizetype at = lines.indexOf(this);
+    const qsizetype to = key == Qt::Key_Up     ? at - 1
+                         : key == Qt::Key_Down ? at + 1
+                         : key == Qt::Key_Home ? 0
+                                               : lines.size() - 1;
+    if (to >= 0 && to < lines.size() && to != at) {
+        BoardLine* next = lines.at(to);
+        next->setFocus(Qt::OtherFocusReason);
+        // A sighted keyboard player sees the line the focus is on.
+        for (QWidget* up = holder; up != nullptr; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(next, 0, 0);
+                break;
+            }
+        }
+    }
+}
+
 bool BoardLine::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
@@ -326,6 +369,12 @@ private:
 };
 
 }  // namespace
+
+void walk_lines(const QList<BoardLine*>& lines) {
+    for (BoardLine* line : lines) line->setProperty(walkable_property, true);
+    // Only the first is in the Tab chain: the arrows reach the others.
+    if (!lines.isEmpty()) lines.first()->setFocusPolicy(Qt::TabFocus);
+}
 
 void share_columns(const QList<BoardLine*>& lines, const QList<int>& wanted,
                    const QList<int>& least, const QList<int>& order) {

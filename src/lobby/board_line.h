@@ -20,6 +20,11 @@
 // Screen readers read every cell as the label it looks like: static text
 // named by what it shows, or by the whole stored text where that is
 // shortened; a shortened cell shows the whole text as its tooltip too.
+//
+// Lines of one board made walkable (walk_lines) also take the keyboard focus,
+// which draws nothing on them: the first is reached with Tab, the arrow keys
+// go on to the others, and a reader reads the focused line by its accessible
+// name (each cell with its column's name, as the board makes it).
 class BoardLine : public QWidget {
     Q_OBJECT
 
@@ -64,6 +69,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -76,6 +82,10 @@ private:
     QList<int> widths;  // as drawn
     int line_height = 0;
 };
+
+// Makes `lines` (siblings, in their order on screen) one walkable board: Tab
+// reaches the first, Up and Down, Home and End move among them.
+void walk_lines(const QList<BoardLine*>& lines);
 
 // The widths of columns that ask for `wanted` pixels when `room` is less than
 // they need together: the columns in `order` give up width in turn, each down

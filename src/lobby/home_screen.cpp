@@ -5,6 +5,7 @@
 #include "app/orbelle_app.h"
 #include "lobby/board_line.h"
 #include "lobby/leaderboard_cells.h"
+#include "text/capitalised.h"
 #include "text/outside_text.h"
 
 #include <QLabel>
@@ -84,6 +85,18 @@ BoardLine* result_line(int rank, const LeaderboardRow& row) {
     }
     auto* line = new BoardLine(cells);
     line->setObjectName(QStringLiteral("leaderboard_row"));
+    // Read as a row of a table: each cell after its column's name ("Rank 1,
+    // Name Budi, Age 9, ..."), the whole stored text of a shortened one.
+    QStringList read;
+    for (int column = 0; column < column_count; ++column) {
+        const QString name = capitalised(QString::fromLatin1(board_columns[column].header));
+        // The cells show "#1", a score padded to its column, "Level 2".
+        const QString value =
+            column == 0 ? QString::number(rank) : texts.at(column).text.simplified();
+        read << (value.startsWith(name + QLatin1Char(' ')) ? value
+                                                           : name + QLatin1Char(' ') + value);
+    }
+    line->setAccessibleName(read.join(QStringLiteral(", ")));
     return line;
 }
 
@@ -197,6 +210,7 @@ void OrbelleApp::show_profile_selection() {
     rows->setObjectName(QStringLiteral("leaderboard_rows"));
     Column row_column(rows->widget());
     for (BoardLine* line : lines.mid(1)) row_column.add(line, Place::across, 0, 2);
+    walk_lines(lines.mid(1));
 
     // Profiles on the left, the new-player form on the right.
     auto* content = column.add(new Frame, Place::across, 0, 5);
@@ -267,8 +281,14 @@ void OrbelleApp::show_profile_selection() {
     start->setAccessibleName(QStringLiteral("Start"));
     on_click(start, [this] { register_player(); });
     // Enter in either input presses "START", for players who use the keyboard.
-    QObject::connect(entry_name, &QLineEdit::returnPressed, start, &QAbstractButton::click);
-    QObject::connect(entry_age, &QLineEdit::returnPressed, start, &QAbstractButton::click);
+    // The step is a keyboard one: the next screen gets the focus.
+    for (QLineEdit* entry : {entry_name.data(), entry_age.data()}) {
+        QObject::connect(entry, &QLineEdit::returnPressed, start, [this, start] {
+            entered_by_key = true;
+            start->click();
+            entered_by_key = false;
+        });
+    }
 
     // The makers' website.
     auto* link_row = column.add(new Frame, Place::across, 0, {2, 0});

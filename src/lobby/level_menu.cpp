@@ -3,6 +3,7 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
+#include "app/speech.h"
 #include "quiz/difficulty.h"
 #include "text/outside_text.h"
 
@@ -28,13 +29,18 @@ struct Level {
     int number;
     const char* title;
     const char* operations;
+    // The same notes in words, for a screen reader, which would otherwise
+    // read out the brackets and bars.
+    const char* spoken;
 };
 const std::array<Level, 4> levels{{
-    {1, "📘 LEVEL 1 - Basic Operations", "Operation: [ + ] | [ - ]"},
-    {2, "📗 LEVEL 2 - Multiplication", "Operation: [ x ] | [ ÷ ]"},
-    {3, "📙 LEVEL 3 - Advanced", "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ]"},
+    {1, "📘 LEVEL 1 - Basic Operations", "Operation: [ + ] | [ - ]", "Operations: plus, minus"},
+    {2, "📗 LEVEL 2 - Multiplication", "Operation: [ x ] | [ ÷ ]", "Operations: times, divided by"},
+    {3, "📙 LEVEL 3 - Advanced", "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ]",
+     "Operations: plus, minus, times, divided by"},
     {4, "📙 LEVEL 4 - Expert",
-     "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ] (Combined Operations & Brackets)"},
+     "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ] (Combined Operations & Brackets)",
+     "Operations: plus, minus, times, divided by, combined, with brackets"},
 }};
 
 // Runs one action when the mouse enters the watched widget and another when it
@@ -74,6 +80,9 @@ void OrbelleApp::show_menu() {
                        theme::font(Family::impact, 34, theme::typed), QStringLiteral("#00D4FF")),
                    Place::centred, 0, {15, 30});
     greeting->setObjectName(QStringLiteral("greeting"));
+    // What the screen is for, said on arrival; a keyboard player's focus then
+    // goes to the first difficulty.
+    announce(root, screen, QStringLiteral("Welcome, %1!").arg(name));
 
     for (const Level& level : levels) {
         auto* row_frame = column.add(new Frame(theme::inner_frame), Place::across, 30, 8);
@@ -84,7 +93,8 @@ void OrbelleApp::show_menu() {
                                              theme::font(Family::helvetica, 16, theme::bold)),
                                15);
         title->setObjectName(QStringLiteral("level%1_title").arg(level.number));
-        create_tooltip(title, QString::fromUtf8(level.operations), row_frame);
+        create_tooltip(title, QString::fromUtf8(level.operations), row_frame,
+                       QString::fromLatin1(level.spoken));
 
         auto* buttons = row.right(new Frame, 8);
         Row button_row(buttons);
@@ -98,7 +108,7 @@ void OrbelleApp::show_menu() {
                 4);
             choose->setObjectName(QStringLiteral("level%1_%2").arg(level.number).arg(key));
             choose->setAccessibleName(QStringLiteral("Level %1 %2").arg(level.number).arg(caption));
-            choose->setAccessibleDescription(QString::fromUtf8(level.operations));
+            choose->setAccessibleDescription(QString::fromLatin1(level.spoken));
             on_click(choose, [this, number = level.number, key] { start_quiz(number, key); });
         }
     }
@@ -115,7 +125,8 @@ void OrbelleApp::show_menu() {
     mount(layout::spaced(screen, 40, 20));
 }
 
-void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row) {
+void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* focus_row,
+                                const QString& spoken) {
     auto show = [this, widget, text] {
         // One pop-up at a time: the focus and the mouse may each bring one up.
         dismiss(tooltip.data());
@@ -162,7 +173,7 @@ void OrbelleApp::create_tooltip(QWidget* widget, const QString& text, QWidget* f
                          });
     }
     // Read out by screen readers, which never hover.
-    widget->setAccessibleDescription(text);
+    widget->setAccessibleDescription(spoken.isEmpty() ? text : spoken);
 }
 
 void OrbelleApp::dismiss(QWidget* popup) {

@@ -9,11 +9,13 @@
 #include "quiz/quiz_life.h"
 
 #include <QGridLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 using layout::Column;
 using layout::Frame;
@@ -43,14 +45,48 @@ QString seconds_left(int seconds) {
                         : QStringLiteral("%1 seconds left").arg(seconds);
 }
 
-// `key` presses `button` while `screen` is on show: the same click a mouse
-// makes, so it is judged (or ignored during the feedback pause) the same way.
-// The keypad's digits count as the main row's.
-void press_on_key(QWidget* screen, const QKeySequence& key, QAbstractButton* button) {
-    auto* shortcut = new QShortcut(key, screen);
-    shortcut->setAutoRepeat(false);
-    QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
-}
+// The game's keys on the question screen: 1 to 4 pick the options in reading
+// order (the keypad's digits as the main row's), T says the seconds left and
+// Escape surrenders. They act on the key press as an ordinary key, not as a
+// shortcut: a shortcut takes the press before the widgets see it, and with
+// it the press the screen reader hears and stops speaking on.
+class QuizKeys : public QObject {
+public:
+    QuizKeys(QWidget* screen, QWidget* window, QList<QAbstractButton*> picks,
+             QAbstractButton* surrender, std::function<void()> say_time)
+        : QObject(screen),
+          options(std::move(picks)),
+          give_up(surrender),
+          tell_time(std::move(say_time)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        const int place = key->key() - Qt::Key_1;
+        QAbstractButton* button = nullptr;
+        if (place >= 0 && place < options.size()) button = options.at(place);
+        if (key->key() == Qt::Key_Escape) button = give_up;
+        if (button != nullptr) {
+            // Held down, it presses once.
+            if (!key->isAutoRepeat()) button->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_T) {
+            if (!key->isAutoRepeat()) tell_time();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QList<QAbstractButton*> options;
+    QAbstractButton* give_up;
+    std::function<void()> tell_time;
+};
 
 }  // namespace
 
@@ -93,6 +129,7 @@ void OrbelleApp::trigger_timer() {
             ui_timer->setText(QStringLiteral("%1s").arg(time_left));
             set_quiet_reading(ui_timer, seconds_left(time_left));
         }
+        if (question_label) set_quiet_details(question_label, seconds_left(time_left));
         on_beat(tick_ms, [this] { trigger_timer(); });
     } else if (time_left <= 0 && timer_active) {
         process_answer(std::nullopt);
@@ -153,14 +190,35 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     blocks.middle(dashboard_block(QStringLiteral("TIME LEFT"), ui_timer));
 
     const QString asked = question + QStringLiteral(" = ?");
-    auto* question_label =
+    question_label =
         column.add(layout::label(asked, theme::font(Family::helvetica, 70, theme::bold)),
                    Place::centred, 0, 20);
     question_label->setObjectName(QStringLiteral("question"));
-    const QString spoken = spoken_problem(question) + QStringLiteral(" equals what?");
-    make_notice(
-        question_label,
-        QStringLiteral("Question %1 of %2: %3").arg(q_count).arg(total_questions).arg(spoken));
+    const QString spoken = QStringLiteral("Question %1 of %2: %3 equals what?")
+                               .arg(q_count)
+                               .arg(total_questions)
+                               .arg(spoken_problem(question));
+    // The first question also says how to answer. A keyboard player's focus
+    // goes to the question, which a screen reader then reads; anyone else
+    // hears it announced. Either way it is said once, and nothing else on
+    // the screen repeats it.
+    QStringList keys;
+    for (int i = 1; i <= options.size(); ++i) keys << QString::number(i);
+    const QString how = QStringLiteral(" Press %1 or %2.")
+                            .arg(keys.mid(0, keys.size() - 1).join(QStringLiteral(", ")),
+                                 keys.value(keys.size() - 1));
+    const QString announced = q_count == 1 ? spoken + how : spoken;
+    QWidget* focus_first = nullptr;
+    if (carry_focus) {
+        // Read with the seconds left, there and when asked where the player is.
+        make_focus_reading(question_label, announced);
+        set_quiet_details(question_label, seconds_left(time_left));
+        question_label->setFocusPolicy(Qt::TabFocus);
+        focus_first = question_label;
+    } else {
+        question_label->setAccessibleName(spoken);
+        announce(root, screen, announced);
+    }
 
     auto* grid_frame = column.add(new Frame, Place::centred, 0, 10);
     auto* grid = new QGridLayout(grid_frame);
@@ -168,6 +226,7 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     grid->setContentsMargins(12, 8, 12, 8);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(16);
+    QList<QAbstractButton*> picks;
     for (int i = 0; i < options.size(); ++i) {
         const int value = options.at(i);
         auto* option =
@@ -178,17 +237,19 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
                             .height = 80,
                             .fixed_width = true});
         option->setObjectName(QStringLiteral("option"));
-        option->setAccessibleName(QStringLiteral("Answer %1").arg(value));
-        option->setAccessibleDescription(spoken);
+        // Its key, then its value: found by ear as it is by eye.
+        option->setAccessibleName(QStringLiteral("%1: %2").arg(i + 1).arg(value));
         grid->addWidget(option, i / 2, i % 2);
         on_click(option, [this, value] { process_answer(value); });
         // In reading order: 1 and 2 on the top row, 3 and 4 below.
-        press_on_key(screen, QKeySequence(Qt::Key_1 + i), option);
+        picks << option;
     }
 
     result_frame = column.add(new Frame, Place::across, 0, 5);
     result_frame->setObjectName(QStringLiteral("result_frame"));
     result_frame->setMinimumHeight(50);
+    // "Correct" and "Wrong" are read by themselves, short.
+    make_status_line(result_frame);
     auto* feedback_box = new QVBoxLayout(result_frame);
     feedback_box->setContentsMargins(0, 0, 0, 0);
 
@@ -200,9 +261,11 @@ void OrbelleApp::build_question_screen(const QList<int>& options, const QString&
     surrender->setObjectName(QStringLiteral("surrender"));
     surrender->setAccessibleName(QStringLiteral("Surrender"));
     on_click(surrender, [this] { handle_surrender(); });
-    press_on_key(screen, QKeySequence(Qt::Key_Escape), surrender);
+    new QuizKeys(screen, root, picks, surrender, [this, screen] {
+        if (timer_active) announce(root, screen, seconds_left(time_left));
+    });
 
-    mount(layout::spaced(screen, 30, 15));
+    mount(layout::spaced(screen, 30, 15), focus_first);
 }
 
 void OrbelleApp::show_feedback(bool correct) {

@@ -3,6 +3,7 @@
 
 #include "app/layout.h"
 #include "app/orbelle_app.h"
+#include "app/speech.h"
 #include "quiz/quiz_life.h"
 #include "quiz/time_stamps.h"
 #include "text/capitalised.h"
@@ -65,22 +66,22 @@ void OrbelleApp::show_final_results() {
         column.add(layout::label(QStringLiteral("🏆"), theme::font(Family::helvetica, 70)),
                    Place::centred, 0, {30, 5});
     trophy->setAccessibleName(QStringLiteral("Trophy"));
-    column.add(layout::label(QStringLiteral("CHALLENGE COMPLETE!"), theme::font(Family::impact, 40),
-                             QStringLiteral("#FFD700")));
+    const QString title = QStringLiteral("CHALLENGE COMPLETE!");
+    column.add(layout::label(title, theme::font(Family::impact, 40), QStringLiteral("#FFD700")));
 
     auto* card = column.add(new Frame(QStringLiteral("#1e1e1e"), 12), Place::across, 80, 20);
     Column lines(card);
     const QString grey = QStringLiteral("#888888");
-    lines.add(
-        layout::label(QStringLiteral("FINAL SCORE"), theme::font(Family::helvetica, 14), grey),
-        Place::centred, 0, {15, 2});
+    const QString score_caption = QStringLiteral("FINAL SCORE");
+    lines.add(layout::label(score_caption, theme::font(Family::helvetica, 14), grey),
+              Place::centred, 0, {15, 2});
     auto* final_score = lines.add(layout::label(QString::number(score),
                                                 theme::font(Family::helvetica, 50, theme::bold),
                                                 QStringLiteral("#F1C40F")));
     final_score->setObjectName(QStringLiteral("final_score"));
-    auto* summary = lines.add(layout::fitted_label(QStringLiteral("Level %1 • %2 • %3")
-                                                       .arg(QString::number(active_level),
-                                                            capitalised(active_diff), status),
+    const QStringList summary_parts{QStringLiteral("Level %1").arg(active_level),
+                                    capitalised(active_diff), status};
+    auto* summary = lines.add(layout::fitted_label(summary_parts.join(QStringLiteral(" • ")),
                                                    theme::font(Family::helvetica, 12), grey),
                               Place::centred, 0, {2, 15});
     summary->setObjectName(QStringLiteral("summary"));
@@ -92,6 +93,13 @@ void OrbelleApp::show_final_results() {
     main_menu->setObjectName(QStringLiteral("main_menu"));
     main_menu->setAccessibleName(QStringLiteral("Main menu"));
     on_click(main_menu, [this] { show_profile_selection(); });
+
+    // Said on arrival, from the screen's own texts: "Challenge complete!
+    // Final score 9. Level 1, Beginner, finished."
+    announce(root, screen,
+             QStringLiteral("%1 %2 %3. %4, %5, %6.")
+                 .arg(capitalised(title), capitalised(score_caption), QString::number(score),
+                      summary_parts.at(0), summary_parts.at(1), status.toLower()));
 
     mount(screen);
 
