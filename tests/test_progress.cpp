@@ -344,10 +344,11 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(from_second, 4);
 
     // The answers in words, the same on screen and to the screen reader.
-    // Sat 01 and Sun 02 Mar are the week of 24 Feb (10, 20: 15); the week
-    // of 03 Mar has 40, 50, 60 (50) and the quiz given up.
+    // Five finished quizzes in two weeks are too few for a trend; the one
+    // given up is counted apart.
     const QString level_two = QStringLiteral(
-        "Level 2 · Intermediate: improving, average 15 → 50 over 2 weeks, 1 quiz given up");
+        "Level 2 · Intermediate: too few quizzes to tell yet, 5 finished, average 36, 1 quiz "
+        "given up");
     const QString level_one =
         QStringLiteral("Level 1 · Beginner: no quiz finished yet, 1 quiz given up");
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("sentences"))->text(),
@@ -420,6 +421,12 @@ void TestProgress::the_class_view_finds_who_struggles() {
         rows << played(QStringLiteral("Eve"), 5, 2, beginner,
                        QStringLiteral("0%1 Mar 2025").arg(day), QStringLiteral("SURRENDER"));
     }
+    // Gus finishes well (460, 470) but gives up three of his five quizzes.
+    for (int day = 2; day <= 6; ++day) {
+        rows << played(QStringLiteral("Gus"), day <= 3 ? 440 + day * 10 : 20, 2, beginner,
+                       QStringLiteral("0%1 Mar 2025").arg(day),
+                       day <= 3 ? QStringLiteral("FINISHED") : QStringLiteral("SURRENDER"));
+    }
     rows[0].age = 8;  // Ali's first quiz at 8; the latest (9) decides
     rows[6].age = 8;
     rows[7].age = 8;
@@ -441,18 +448,22 @@ void TestProgress::the_class_view_finds_who_struggles() {
     QStringList marked;
     QStringList medians;
     for (const QStringList& row : shown(class_view->model())) {
-        if (!row.at(7).isEmpty()) marked << row.at(0);
+        if (!row.at(7).isEmpty()) marked << row.at(0) + u' ' + row.at(7);
         medians << QStringLiteral("%1 %2 %3 %4").arg(row.at(0), row.at(1), row.at(5), row.at(6));
     }
-    QCOMPARE(marked, (QStringList{QStringLiteral("▼ Ali"), QStringLiteral("▼ Bea"),
-                                  QStringLiteral("▼ Eve")}));
+    // The median of 100, 300, 400, 410, 465 and 500 is 405; under 80 % of
+    // it (324) is well below.
+    QCOMPARE(marked,
+             (QStringList{QStringLiteral("▼ Ali Well below"), QStringLiteral("▼ Bea Well below"),
+                          QStringLiteral("▼ Eve Gives up most"),
+                          QStringLiteral("▼ Gus Gives up most")}));
     QCOMPARE(medians,
              (QStringList{
-                 QStringLiteral("▼ Ali Darjah 3 100 400"), QStringLiteral("▼ Bea Darjah 2 300 400"),
-                 QStringLiteral("Cai Darjah 3 400 400"), QStringLiteral("Dan Darjah 3 410 400"),
-                 QStringLiteral("▼ Eve Darjah 3 - 400"), QStringLiteral("Fay Darjah 3 500 400"),
-                 QStringLiteral("Zed Darjah 2 - -")}));
-    QCOMPARE(class_view->model()->index(6, 2).data().toString(), QStringLiteral("No quizzes yet"));
+                 QStringLiteral("▼ Ali Darjah 3 100 405"), QStringLiteral("▼ Bea Darjah 2 300 405"),
+                 QStringLiteral("Cai Darjah 3 400 405"), QStringLiteral("Dan Darjah 3 410 405"),
+                 QStringLiteral("▼ Eve Darjah 3 - 405"), QStringLiteral("Fay Darjah 3 500 405"),
+                 QStringLiteral("▼ Gus Darjah 3 465 405"), QStringLiteral("Zed Darjah 2 - -")}));
+    QCOMPARE(class_view->model()->index(7, 2).data().toString(), QStringLiteral("No quizzes yet"));
 
     auto* grade = window->findChild<QComboBox*>(QStringLiteral("grade"));
     grade->setCurrentIndex(grade->findText(QStringLiteral("Darjah 2")));
@@ -1550,8 +1561,8 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     QCOMPARE(child.period, QStringLiteral("All results"));
     QCOMPARE(child.trends.size(), 1);
     QCOMPARE(child.trends.first().sentence,
-             QStringLiteral("Level 2 · Beginner: improving, average 190 → 310 over 6 weeks, 2 "
-                            "quizzes given up"));
+             QStringLiteral("Level 2 · Beginner: too few quizzes to tell yet, 5 finished, average "
+                            "250, 2 quizzes given up"));
     QCOMPARE(child.trends.first().sentence,
              window.findChild<QLabel*>(QStringLiteral("sentences"))->text());
     const QString locked_named =
@@ -1577,7 +1588,8 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     Period weeks;
     weeks.kind = Period::Kind::last_four_weeks;
     window.set_period(weeks);
-    QCOMPARE(window.child_report_now().trends.first().first_average.value_or(-1), 250.0);
+    // (250 + 300 + 320) / 3.
+    QCOMPARE(window.child_report_now().trends.first().average.value_or(-1), 290.0);
     QCOMPARE(window.child_report_now().period,
              QStringLiteral("Last 4 weeks (19 Mar 2025 to 15 Apr 2025)"));
     window.set_period(Period{});

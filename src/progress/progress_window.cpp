@@ -511,8 +511,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* class_note = new QLabel(
         QStringLiteral("Recent average: of the last five finished quizzes at that level; quizzes "
                        "given up are counted apart. ▼ marks a child well below the class median "
-                       "(under %1 % of it, or two quizzes given up and none finished). Enter or "
-                       "a double click opens the child.")
+                       "(under %1 % of it) or who gives up more than half of the quizzes there. "
+                       "Enter or a double click opens the child.")
             .arg(static_cast<int>(well_below_share * 100)),
         class_page);
     class_note->setWordWrap(true);
@@ -868,8 +868,7 @@ void ProgressWindow::refresh_class() {
                            {QString::number(row.given_up), row.given_up, {}},
                            {score_text(row.recent_average), score_key(row.recent_average), colour},
                            {score_text(row.class_median), score_key(row.class_median), {}},
-                           {row.well_below ? QStringLiteral("Well below") : QString(),
-                            row.well_below ? 1 : 0, colour}});
+                           {mark_text(row), row.well_below ? 1 : 0, colour}});
         if (!row.grade.isEmpty() && !grades.contains(row.grade)) grades << row.grade;
     }
     grades.sort();

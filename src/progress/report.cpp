@@ -359,13 +359,13 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
     QList<QStringList> rows;
     for (const Trend& trend : report.trends) {
         rows.append({trend.caption, QString::number(trend.finished),
-                     QString::number(trend.given_up), figure(trend.first_average),
-                     figure(trend.latest_average), figure(trend.recent_average)});
+                     QString::number(trend.given_up), figure(trend.best), figure(trend.average),
+                     figure(trend.recent_average)});
     }
-    sheet.table({QStringLiteral("Level"), QStringLiteral("Finished"), QStringLiteral("Given up"),
-                 QStringLiteral("First average"), QStringLiteral("Latest average"),
-                 QStringLiteral("Last five finished")},
-                rows, {0.28, 0.12, 0.12, 0.16, 0.16, 0.16});
+    sheet.table(
+        {QStringLiteral("Level"), QStringLiteral("Finished"), QStringLiteral("Given up"),
+         QStringLiteral("Best"), QStringLiteral("Average"), QStringLiteral("Last five finished")},
+        rows, {0.28, 0.12, 0.12, 0.16, 0.16, 0.16});
     sheet.finish();
     return sheet.pages;
 }
@@ -380,8 +380,8 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
     sheet.paragraph(
         QStringLiteral("%1 children. Recent average: of each child's last five finished quizzes "
                        "at that level; quizzes given up are counted apart. %2 marked ▼ (in "
-                       "bold): well below the class median, under %3 % of it, or two quizzes "
-                       "given up and none finished.")
+                       "bold): well below the class median, under %3 % of it, or giving up more "
+                       "than half of the quizzes at that level.")
             .arg(report.children)
             .arg(below == 1 ? QStringLiteral("1 row is") : QStringLiteral("%1 rows are").arg(below))
             .arg(static_cast<int>(well_below_share * 100)),
