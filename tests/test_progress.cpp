@@ -6,6 +6,7 @@
 #include "app/theme.h"
 #include "progress/csv_export.h"
 #include "progress/progress_window.h"
+#include "progress/table_model.h"
 #include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
 #include "store/game_database.h"
@@ -328,7 +329,7 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(shown(figures->model()),
              (QList<QStringList>{
                  {QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                  QStringLiteral("7"), QStringLiteral("-"), QStringLiteral("1")},
+                  QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1")},
                  {QStringLiteral("2"), QStringLiteral("Intermediate"), QStringLiteral("6"),
                   QStringLiteral("60"), QStringLiteral("36"), QStringLiteral("1")}}));
     QCOMPARE(figures->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(),
@@ -464,6 +465,22 @@ void TestProgress::the_class_view_finds_who_struggles() {
                  QStringLiteral("▼ Eve Darjah 3 - 405"), QStringLiteral("Fay Darjah 3 500 405"),
                  QStringLiteral("▼ Gus Darjah 3 465 405"), QStringLiteral("Zed Darjah 2 - -")}));
     QCOMPARE(class_view->model()->index(7, 2).data().toString(), QStringLiteral("No quizzes yet"));
+
+    // A click on a caption sorts by its column.
+    QHeaderView* header = class_view->horizontalHeader();
+    const int average_column = column(ClassColumn::recent_average);
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(average_column) + 5, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), average_column);
+    QStringList by_average;
+    for (const QStringList& row : shown(class_view->model())) {
+        if (row.at(average_column) != QStringLiteral("-")) by_average << row.at(average_column);
+    }
+    QCOMPARE(by_average,
+             (QStringList{QStringLiteral("100"), QStringLiteral("300"), QStringLiteral("400"),
+                          QStringLiteral("410"), QStringLiteral("465"), QStringLiteral("500")}));
+    class_view->sortByColumn(column(ClassColumn::name), Qt::AscendingOrder);
 
     auto* grade = window->findChild<QComboBox*>(QStringLiteral("grade"));
     grade->setCurrentIndex(grade->findText(QStringLiteral("Darjah 2")));
@@ -882,7 +899,9 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
     QCOMPARE(unnamed, QStringList());
 
     // Sorting: the focused table, by the next column, the previous, the
-    // other order; the status line says how.
+    // other order; the status line says how. (Over all results: the period
+    // reaches the children's list too.)
+    window->findChild<QComboBox*>(QStringLiteral("period"))->setCurrentIndex(0);
     auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
     class_view->setFocus();
     QTest::keyClick(class_view, Qt::Key_Period, Qt::ControlModifier);
@@ -1032,18 +1051,14 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
     }
     QCOMPARE(tip_shown.toPlainText(), markup);
 
+    // Only the row the game could have written counts, in the figures as in
+    // the sentences and the chart: the others have a text score, an unknown
+    // difficulty, an unreadable date or level 9.
     window->choose_child(with_nul);
     QCOMPARE(
         shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
-        (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("4"),
-                             QStringLiteral("40"), QStringLiteral("20.8"), QStringLiteral("0")},
-                            {QStringLiteral("1"), QStringLiteral("expert"), QStringLiteral("1"),
-                             QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("0")},
-                            {QStringLiteral("9"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                             QStringLiteral("50"), QStringLiteral("50"), QStringLiteral("0")}}));
-
-    // Only the row the game could have written is drawn: the others have a
-    // text score, an unknown difficulty, an unreadable date or level 9.
+        (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
+                             QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")}}));
     auto* chart_view = window->findChild<QChartView*>(QStringLiteral("chart"));
     QCOMPARE(window->trends().size(), 1);
     auto points_of = [chart_view](const QString& name) {
@@ -1058,18 +1073,16 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
 
     // A row with no values at all is a child without a name, shown as "-".
     window->choose_child(QString());
-    QCOMPARE(shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
-             (QList<QStringList>{{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1"),
-                                  QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0")}}));
+    QCOMPARE(window->findChild<QTableView*>(QStringLiteral("figures"))->model()->rowCount(), 0);
     QVERIFY(window->trends().isEmpty());
     for (QAbstractSeries* series : chart_view->chart()->series()) {
         QCOMPARE(qobject_cast<QXYSeries*>(series)->count(), 0);
     }
 }
 
-// A level stored as 2 and one stored as 2.0 show alike and are one group; a
-// level stored as the text "2" is another. A surrender counts in any case,
-// and is never averaged: (10 + 40) / 2.
+// The figures count what the sentences count: a level stored as 2.0 or as
+// the text "2" is not one the game writes, and is left out of both; of the
+// rest, (10 + 40) / 2.
 void TestProgress::results_group_by_level_as_shown() {
     // Columns without a declared kind keep each value in the kind it came in.
     const QString file = at(QStringLiteral("levels.db"));
@@ -1087,10 +1100,10 @@ void TestProgress::results_group_by_level_as_shown() {
     window->choose_child(QStringLiteral("Cai"));
     QCOMPARE(
         shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
-        (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("3"),
-                             QStringLiteral("40"), QStringLiteral("25"), QStringLiteral("1")},
-                            {QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                             QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("0")}}));
+        (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("2"),
+                             QStringLiteral("40"), QStringLiteral("25"), QStringLiteral("0")}}));
+    QCOMPARE(window->trends().size(), 1);
+    QCOMPARE(window->trends().first().finished, 2);
 }
 
 void TestProgress::an_older_layout_is_read_and_left_alone() {
@@ -1592,6 +1605,10 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     QCOMPARE(window.child_report_now().trends.first().average.value_or(-1), 290.0);
     QCOMPARE(window.child_report_now().period,
              QStringLiteral("Last 4 weeks (19 Mar 2025 to 15 Apr 2025)"));
+    // and the children's list: Ali played 5 times in those weeks, Bea 7.
+    QCOMPARE(
+        shown(window.findChild<QTableView*>(QStringLiteral("children"))->model()).first(),
+        (QStringList{QStringLiteral("Ali"), QStringLiteral("5"), QStringLiteral("10 Apr 2025")}));
     window.set_period(Period{});
 
     // Drawn to PDF: one A4 page each.

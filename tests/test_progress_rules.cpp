@@ -269,18 +269,17 @@ void TestProgressRules::files_read_one_by_one_are_as_one() {
             for (int i : child.results) {
                 scores << QString::number(std::get<qint64>(results.results().at(i).score));
             }
-            lines << QStringLiteral("%1 %2 %3 %4 %5")
+            lines << QStringLiteral("%1 %2 %3 %4")
                          .arg(child.name)
                          .arg(child.quizzes)
-                         .arg(child.last_date, scores.join(QLatin1Char(',')))
-                         .arg(child.best_per_level.at(0).value_or(-1));
+                         .arg(child.last_date, scores.join(QLatin1Char(',')));
         }
         return lines;
     };
     QCOMPARE(described(one_by_one),
-             (QStringList{QStringLiteral("Ada 1 01 Mar 2025 90 90"),
-                          QStringLiteral("Mia 6 13 Mar 2025 66,40,50,60,70,65 66"),
-                          QStringLiteral("Tom 2 11 Mar 2025 80,30 30")}));
+             (QStringList{QStringLiteral("Ada 1 01 Mar 2025 90"),
+                          QStringLiteral("Mia 6 13 Mar 2025 66,40,50,60,70,65"),
+                          QStringLiteral("Tom 2 11 Mar 2025 80,30")}));
     QCOMPARE(described(one_by_one), described(at_once));
 }
 

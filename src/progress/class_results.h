@@ -36,29 +36,6 @@ qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp);
 // already that short is kept whole.
 QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, int columns);
 
-// The figures of one child at one level and difficulty (both as stored).
-struct PlayFigures {
-    QString level;
-    QString difficulty;
-    int quizzes = 0;
-    std::optional<double> best;
-    // Of the last five finished quizzes (by when they were played) that have
-    // a score; quizzes given up are never averaged.
-    std::optional<double> last_five_average;
-    int surrendered = 0;
-};
-
-// One line of a child's chart: a level 1 to 4 at one of the game's
-// difficulties, its points (x: milliseconds since the epoch of the local
-// time played, y: score) in time order.
-struct ChartLine {
-    int level = 0;
-    QString difficulty;
-    QString colour;   // the difficulty's colour, "#FF9800"
-    QString caption;  // "Level 2 · Intermediate"
-    QList<QPointF> points;
-};
-
 // Every result a ClassResults took, as one list in the order taken. Each
 // file's results stay in the block they were read into: taking one more
 // file never moves or copies the results taken before it.
@@ -145,9 +122,7 @@ struct Child {
     QString name;
     int quizzes = 0;
     qint64 last_moment = unknown_moment;
-    QString last_date;  // the stored date of the latest result
-    // The best score at levels 1 to 4, over every difficulty.
-    std::array<std::optional<double>, 4> best_per_level;
+    QString last_date;   // the stored date of the latest result
     QList<int> results;  // indices into ClassResults::results(), oldest first
 };
 
@@ -174,13 +149,6 @@ public:
     qint64 moment(int index) const { return moments.at(index); }
     // Sorted by name, in code-point order.
     const QList<Child>& children() const { return kids; }
-
-    // Per level and difficulty played, sorted by level then difficulty.
-    QList<PlayFigures> figures_of(const Child& child) const;
-    // The lines of a child's chart; results at other levels, at an unknown
-    // difficulty, without a number as score or without a readable date are
-    // left out.
-    QList<ChartLine> chart_of(const Child& child) const;
 
 private:
     ResultList all;

@@ -120,6 +120,9 @@ QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 10);
     view->horizontalHeader()->setHighlightSections(false);
+    // A header made here is not clickable by itself, as the view's own is: a
+    // click on a caption sorts by that column.
+    view->horizontalHeader()->setSectionsClickable(true);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setAlternatingRowColors(true);
     view->setStyleSheet(focus_mark_sheet(QStringLiteral("QTableView")));
@@ -135,9 +138,9 @@ QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name
 QSortFilterProxyModel* sorted(TableModel* model, QObject* parent) {
     auto* proxy = new QSortFilterProxyModel(parent);
     proxy->setSourceModel(model);
-    proxy->setSortRole(Qt::UserRole);
+    proxy->setSortRole(sort_key_role);
     proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
-    proxy->setFilterKeyColumn(0);
+    proxy->setFilterKeyColumn(column(ChildrenColumn::name));
     proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
     return proxy;
 }
@@ -256,8 +259,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     remove_action = file_menu->addAction(QStringLiteral("&Remove file from list"), this, [this] {
         const QModelIndex current = files_view->currentIndex();
         if (current.isValid()) {
-            remove_file(
-                files_view->model()->index(current.row(), 0).data(Qt::UserRole + 1).toInt());
+            remove_file(files_view->model()
+                            ->index(current.row(), column(FilesColumn::file))
+                            .data(row_id_role)
+                            .toInt());
         }
     });
     remove_action->setShortcut(QKeySequence::Delete);
@@ -370,18 +375,23 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     children_view = make_table(children_sorted, QStringLiteral("Children"), left);
     children_view->setObjectName(QStringLiteral("children"));
     children_view->setSortingEnabled(true);
-    children_view->sortByColumn(0, Qt::AscendingOrder);
+    children_view->sortByColumn(column(ChildrenColumn::name), Qt::AscendingOrder);
     children_view->horizontalHeader()->setStretchLastSection(false);
-    children_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    children_view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    children_view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    children_view->horizontalHeader()->setSectionResizeMode(column(ChildrenColumn::name),
+                                                            QHeaderView::Stretch);
+    children_view->horizontalHeader()->setSectionResizeMode(column(ChildrenColumn::quizzes),
+                                                            QHeaderView::ResizeToContents);
+    children_view->horizontalHeader()->setSectionResizeMode(column(ChildrenColumn::last_played),
+                                                            QHeaderView::ResizeToContents);
     left_layout->addWidget(children_view, 3);
     connect(search, &QLineEdit::textChanged, children_sorted,
             &QSortFilterProxyModel::setFilterFixedString);
     connect(children_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!current.isValid()) return;
-                chosen = children_sorted->index(current.row(), 0).data().toString();
+                chosen = children_sorted->index(current.row(), column(ChildrenColumn::name))
+                             .data(row_id_role)
+                             .toString();
                 show_child();
             });
 
@@ -399,8 +409,9 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     // cost a tenth of the CPU of opening them.
     connect(files_view->horizontalHeader(), &QHeaderView::sectionResized, this,
             &ProgressWindow::fit_file_rows);
-    files_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    files_view->horizontalHeader()->resizeSection(0, 140);
+    files_view->horizontalHeader()->setSectionResizeMode(column(FilesColumn::file),
+                                                         QHeaderView::Interactive);
+    files_view->horizontalHeader()->resizeSection(column(FilesColumn::file), 140);
     files_label->setBuddy(files_view);
     left_layout->addWidget(files_view, 2);
 
@@ -478,7 +489,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     figures_view->setObjectName(QStringLiteral("figures"));
     figures_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // Its long caption on two lines, whole.
-    figures_view->horizontalHeader()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    figures_view->horizontalHeader()->setSectionResizeMode(column(FiguresColumn::recent_average),
+                                                           QHeaderView::ResizeToContents);
     steps_model = new TableModel({QStringLiteral("Week or month"), QStringLiteral("Finished"),
                                   QStringLiteral("Average"), QStringLiteral("Given up")},
                                  this);
@@ -524,17 +536,18 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
         this);
     class_sorted = new ClassFilter(this);
     class_sorted->setSourceModel(class_model);
-    class_sorted->setSortRole(Qt::UserRole);
+    class_sorted->setSortRole(sort_key_role);
     class_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
-    class_sorted->setFilterKeyColumn(0);
+    class_sorted->setFilterKeyColumn(column(ClassColumn::name));
     class_sorted->setFilterCaseSensitivity(Qt::CaseInsensitive);
     class_view = make_table(class_sorted, QStringLiteral("Class"), class_page, true);
     class_view->setObjectName(QStringLiteral("class"));
     class_view->setSortingEnabled(true);
-    class_view->sortByColumn(0, Qt::AscendingOrder);
+    class_view->sortByColumn(column(ClassColumn::name), Qt::AscendingOrder);
     class_view->horizontalHeader()->setStretchLastSection(false);
     class_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    class_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    class_view->horizontalHeader()->setSectionResizeMode(column(ClassColumn::name),
+                                                         QHeaderView::Stretch);
     class_layout->addWidget(class_view, 1);
     connect(search, &QLineEdit::textChanged, class_sorted,
             &QSortFilterProxyModel::setFilterFixedString);
@@ -544,7 +557,9 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     });
     // Enter or a double click on a row opens that child.
     connect(class_view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-        const QString name = class_sorted->index(index.row(), 0).data(Qt::UserRole + 1).toString();
+        const QString name = class_sorted->index(index.row(), column(ClassColumn::name))
+                                 .data(row_id_role)
+                                 .toString();
         search->clear();
         choose_child(name);
         tabs->setCurrentIndex(0);
@@ -834,14 +849,17 @@ void ProgressWindow::fit_file_rows() {
 }
 
 void ProgressWindow::refresh_tables() {
+    // The children's quizzes and last day played, within the period.
     QList<QList<TableCell>> children_rows;
     for (const Child& child : results.children()) {
-        const TableCell name{child.name, child.name.toCaseFolded(), {}};
-        const TableCell quizzes{QString::number(child.quizzes), child.quizzes, {}};
-        children_rows.append(
-            {name,
-             quizzes,
-             {child.last_date.isEmpty() ? dash : child.last_date, child.last_moment, {}}});
+        const QList<int> shown = results_shown(child);
+        const auto quizzes = static_cast<int>(shown.size());
+        const StoredResult* last = shown.isEmpty() ? nullptr : &results.results().at(shown.last());
+        const QString last_date = last == nullptr ? QString() : stored_text(last->date_stamp);
+        const qint64 last_moment = last == nullptr ? unknown_moment : results.moment(shown.last());
+        children_rows.append({{child.name, child.name.toCaseFolded(), {}, child.name},
+                              {QString::number(quizzes), quizzes, {}},
+                              {last_date.isEmpty() ? dash : last_date, last_moment, {}}});
     }
     tables_stale = false;
     class_stale = true;
@@ -888,8 +906,8 @@ void ProgressWindow::refresh_class() {
 void ProgressWindow::choose_child(const QString& name) {
     QModelIndex found;
     for (int row = 0; row < children_sorted->rowCount(); ++row) {
-        const QModelIndex index = children_sorted->index(row, 0);
-        if (index.data().toString() == name) found = index;
+        const QModelIndex index = children_sorted->index(row, column(ChildrenColumn::name));
+        if (index.data(row_id_role).toString() == name) found = index;
     }
     if (!found.isValid() && children_sorted->rowCount() > 0) {
         found = children_sorted->index(0, 0);
@@ -898,7 +916,7 @@ void ProgressWindow::choose_child(const QString& name) {
         // A move to another row shows the child through currentRowChanged;
         // the chart is drawn once either way.
         const bool moves = children_view->selectionModel()->currentIndex().row() != found.row();
-        chosen = found.data().toString();
+        chosen = found.data(row_id_role).toString();
         children_view->selectionModel()->setCurrentIndex(
             found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         if (moves) return;
@@ -943,22 +961,20 @@ void ProgressWindow::show_child() {
         figures_model->set_rows({});
     } else {
         child_title->set_full_text(child->name.isEmpty() ? dash : child->name);
-        Child in_period_only = *child;
-        in_period_only.results = results_shown(*child);
+        child_trends = trends_of(results, *child, shown_period, today());
         QList<QList<TableCell>> rows;
-        for (const PlayFigures& figures : results.figures_of(in_period_only)) {
-            rows.append(
-                {{figures.level.isEmpty() ? dash : figures.level, {}, {}},
-                 {figures.difficulty.isEmpty() ? dash : difficulty_caption(figures.difficulty),
-                  {},
-                  QColor(difficulty_colour(figures.difficulty))},
-                 {QString::number(figures.quizzes), figures.quizzes, {}},
-                 {score_text(figures.best), score_key(figures.best), {}},
-                 {score_text(figures.last_five_average), score_key(figures.last_five_average), {}},
-                 {QString::number(figures.surrendered), figures.surrendered, {}}});
+        for (const Trend& trend : std::as_const(child_trends)) {
+            const int quizzes = trend.finished + trend.given_up;
+            rows.append({{QString::number(trend.level), trend.level, {}},
+                         {difficulty_caption(trend.difficulty),
+                          {},
+                          QColor(difficulty_colour(trend.difficulty))},
+                         {QString::number(quizzes), quizzes, {}},
+                         {score_text(trend.best), score_key(trend.best), {}},
+                         {score_text(trend.recent_average), score_key(trend.recent_average), {}},
+                         {QString::number(trend.given_up), trend.given_up, {}}});
         }
         figures_model->set_rows(std::move(rows));
-        child_trends = trends_of(results, *child, shown_period, today());
     }
     QStringList said;
     for (const Trend& trend : child_trends) said << trend.sentence;

@@ -295,9 +295,6 @@ ChildReport child_report(const ClassResults& from, const Child& child, const Per
     report.period = period.caption(today);
     report.made = made_line(today);
     report.trends = trends_of(from, child, period, today);
-    Child shown = child;
-    shown.results = in_period(from, child.results, period, today);
-    report.figures = from.figures_of(shown);
     return report;
 }
 

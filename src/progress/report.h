@@ -21,7 +21,6 @@ struct ChildReport {
     QString made;          // "Made on 16 Dec 2025 from 2 data files"
     QStringList left_out;  // sentences naming the files not read
     QList<Trend> trends;
-    QList<PlayFigures> figures;
 };
 
 // What the class's report says: per child and level, the recent average of

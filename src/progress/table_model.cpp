@@ -35,9 +35,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
             // name such as "<b>Tom</b>" must show its brackets.
             return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
                 .arg(cell.text.toHtmlEscaped());
-        case Qt::UserRole:
+        case sort_key_role:
             return cell.sort_key.isValid() ? cell.sort_key : QVariant(cell.text);
-        case Qt::UserRole + 1:
+        case row_id_role:
             return cell.id;
         case Qt::ForegroundRole:
             return cell.colour.isValid() ? QVariant(cell.colour) : QVariant();
