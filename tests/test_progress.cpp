@@ -1575,7 +1575,8 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     QCOMPARE(child.trends.size(), 1);
     QCOMPARE(child.trends.first().sentence,
              QStringLiteral("Level 2 · Beginner: too few quizzes to tell yet, 5 finished, average "
-                            "250, 2 quizzes given up"));
+                            "250, 2 quizzes given up; well below the class: recent average 250, "
+                            "class median 407, out of 550"));
     QCOMPARE(child.trends.first().sentence,
              window.findChild<QLabel*>(QStringLiteral("sentences"))->text());
     const QString locked_named =

@@ -55,6 +55,7 @@ private slots:
     void a_trend_worked_out_by_hand_data();
     void a_trend_worked_out_by_hand();
     void trends_part_levels_and_difficulties();
+    void a_child_stands_beside_the_class();
     void files_read_one_by_one_are_as_one();
     void a_copy_is_counted_once_and_named();
     void a_period_keeps_its_days_data();
@@ -232,6 +233,57 @@ void TestProgressRules::trends_part_levels_and_difficulties() {
     QCOMPARE(captions, (QStringList{QStringLiteral("Level 1 · Advance 1"),
                                     QStringLiteral("Level 3 · Beginner 1"),
                                     QStringLiteral("Level 3 · Advance 1")}));
+}
+
+// Each child's sentence says where the child stands beside the class at
+// that level and difficulty, from the median of the children's recent
+// averages, out of the level's best possible score; a child alone at a
+// level gets no comparison.
+void TestProgressRules::a_child_stands_beside_the_class() {
+    const QString b = QStringLiteral("beginner");
+    QList<StoredResult> played;
+    // Recent averages 100, 380, 400 and 520: the median is 390.
+    const QList<std::pair<QString, int>> scores{{QStringLiteral("Ali"), 100},
+                                                {QStringLiteral("Bea"), 380},
+                                                {QStringLiteral("Cai"), 400},
+                                                {QStringLiteral("Dan"), 520}};
+    for (const auto& [name, score] : scores) {
+        played << result(name, 1, b, score, QStringLiteral("03 Mar 2025"));
+    }
+    played << result(QStringLiteral("Dan"), 3, b, 600, QStringLiteral("04 Mar 2025"))
+           << result(QStringLiteral("Eve"), 3, b, 640, QStringLiteral("04 Mar 2025"))
+           << result(QStringLiteral("Eve"), 4, b, 500, QStringLiteral("04 Mar 2025"));
+    ClassResults results;
+    results.add(played);
+    const QDate today(2025, 12, 15);
+    const ClassMedians medians = class_medians(class_standing(results, Period{}, today));
+    QStringList said;
+    for (const Child& child : results.children()) {
+        QList<Trend> trends = trends_of(results, child, Period{}, today);
+        place_in_class(trends, medians);
+        for (const Trend& trend : trends) said << child.name + u' ' + trend.sentence;
+    }
+    const QString few = QStringLiteral("too few quizzes to tell yet, 1 finished, average ");
+    QCOMPARE(said, (QStringList{
+                       QStringLiteral("Ali Level 1 · Beginner: ") + few +
+                           QStringLiteral("100; well below the class: recent average "
+                                          "100, class median 390, out of 550"),
+                       QStringLiteral("Bea Level 1 · Beginner: ") + few +
+                           QStringLiteral("380; near the class: recent average 380, "
+                                          "class median 390, out of 550"),
+                       QStringLiteral("Cai Level 1 · Beginner: ") + few +
+                           QStringLiteral("400; near the class: recent average 400, "
+                                          "class median 390, out of 550"),
+                       QStringLiteral("Dan Level 1 · Beginner: ") + few +
+                           QStringLiteral("520; well above the class: recent average "
+                                          "520, class median 390, out of 550"),
+                       QStringLiteral("Dan Level 3 · Beginner: ") + few +
+                           QStringLiteral("600; near the class: recent average 600, class median "
+                                          "620, out of 700"),
+                       QStringLiteral("Eve Level 3 · Beginner: ") + few +
+                           QStringLiteral("640; near the class: recent average 640, class median "
+                                          "620, out of 700"),
+                       QStringLiteral("Eve Level 4 · Beginner: ") + few + QStringLiteral("500")}));
 }
 
 // Files taken one by one give the same children, in the same order, each

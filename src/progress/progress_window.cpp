@@ -863,6 +863,7 @@ void ProgressWindow::refresh_tables() {
     }
     tables_stale = false;
     class_stale = true;
+    medians.reset();
     if (tabs->currentIndex() == 1) refresh_class();
     const QString keep = chosen;
     children_model->set_rows(std::move(children_rows));
@@ -962,6 +963,7 @@ void ProgressWindow::show_child() {
     } else {
         child_title->set_full_text(child->name.isEmpty() ? dash : child->name);
         child_trends = trends_of(results, *child, shown_period, today());
+        place_in_class(child_trends, class_medians_now());
         QList<QList<TableCell>> rows;
         for (const Trend& trend : std::as_const(child_trends)) {
             const int quizzes = trend.finished + trend.given_up;
@@ -1153,10 +1155,15 @@ QStringList ProgressWindow::files_left_out() const {
     return left_out;
 }
 
+const ClassMedians& ProgressWindow::class_medians_now() const {
+    if (!medians) medians = class_medians(class_standing(results, shown_period, today()));
+    return *medians;
+}
+
 ChildReport ProgressWindow::child_report_now() const {
     ChildReport report;
     if (const Child* child = chosen_child()) {
-        report = child_report(results, *child, shown_period, today());
+        report = child_report(results, *child, shown_period, today(), class_medians_now());
     }
     report.left_out = files_left_out();
     return report;

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <optional>
+
 class QAction;
 class QComboBox;
 class QDateEdit;
@@ -173,6 +175,10 @@ private:
     Period shown_period;
     QDate fixed_today;
     QList<Trend> child_trends;
+    // The class's medians for the results and period shown, worked out
+    // when first asked for.
+    const ClassMedians& class_medians_now() const;
+    mutable std::optional<ClassMedians> medians;
 
     TableModel* children_model;
     QSortFilterProxyModel* children_sorted;

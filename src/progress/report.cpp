@@ -288,13 +288,14 @@ QString made_line(QDate today) {
 }  // namespace
 
 ChildReport child_report(const ClassResults& from, const Child& child, const Period& period,
-                         QDate today) {
+                         QDate today, const ClassMedians& medians) {
     ChildReport report;
     report.name = child.name;
     report.grade = grade_of(from, child);
     report.period = period.caption(today);
     report.made = made_line(today);
     report.trends = trends_of(from, child, period, today);
+    place_in_class(report.trends, medians);
     return report;
 }
 

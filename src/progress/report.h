@@ -33,8 +33,10 @@ struct ClassReport {
     int children = 0;
 };
 
+// The child's trends, each placed in the class by `medians` (class_medians
+// of the same results and period).
 ChildReport child_report(const ClassResults& from, const Child& child, const Period& period,
-                         QDate today);
+                         QDate today, const ClassMedians& medians);
 ClassReport class_report(const ClassResults& from, const Period& period, QDate today);
 
 // Draws a report on `device` (an A4 page in portrait, a preview's or

@@ -369,6 +369,38 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
     return trends;
 }
 
+ClassMedians class_medians(const QList<Standing>& rows) {
+    ClassMedians medians;
+    for (const Standing& row : rows) {
+        if (!row.class_median) continue;
+        ClassMedian& made = medians[{row.level, row.difficulty}];
+        made.median = *row.class_median;
+        if (row.recent_average) ++made.children;
+    }
+    return medians;
+}
+
+void place_in_class(QList<Trend>& trends, const ClassMedians& medians) {
+    for (Trend& trend : trends) {
+        const auto found = medians.find({trend.level, trend.difficulty});
+        // The child is one of them: a class of one says nothing.
+        if (!trend.recent_average || found == medians.end() || found->second.children < 2) {
+            continue;
+        }
+        const double median = found->second.median;
+        trend.class_median = median;
+        const double recent = *trend.recent_average;
+        const QString where = recent < well_below_share * median   ? QStringLiteral("well below")
+                              : recent > well_above_share * median ? QStringLiteral("well above")
+                                                                   : QStringLiteral("near");
+        trend.sentence += QStringLiteral(
+                              "; %1 the class: recent average %2, class median %3, out "
+                              "of %4")
+                              .arg(where, whole_text(recent), whole_text(median))
+                              .arg(trend.best_possible);
+    }
+}
+
 QString mark_text(const Standing& row) {
     const bool below = row.recent_average && row.class_median &&
                        *row.recent_average < well_below_share * *row.class_median;

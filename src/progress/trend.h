@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -148,6 +149,24 @@ struct Standing {
     bool well_below = false;
 };
 inline constexpr double well_below_share = 0.8;
+
+// The class medians of the recent averages per level and difficulty, with
+// how many children they are of (class_standing's, for children at a level
+// with a finished quiz).
+struct ClassMedian {
+    double median = 0;
+    int children = 0;
+};
+using ClassMedians = std::map<std::pair<int, QString>, ClassMedian>;
+ClassMedians class_medians(const QList<Standing>& rows);
+
+// Where a child stands beside the class, for each of `trends` where other
+// children of the open files finished a quiz at that level and difficulty:
+// sets class_median and ends the sentence with "; well below the class:
+// recent average 105, class median 371, out of 550" (or "well above", beyond
+// `well_above_share` of the median, or "near the class" between).
+void place_in_class(QList<Trend>& trends, const ClassMedians& medians);
+inline constexpr double well_above_share = 1.25;
 
 // What the class view and report say of a marked row: "Well below", "Gives
 // up most", both, or nothing.
