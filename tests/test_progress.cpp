@@ -5,6 +5,7 @@
 
 #include "app/theme.h"
 #include "progress/csv_export.h"
+#include "progress/data_files.h"
 #include "progress/progress_window.h"
 #include "progress/table_model.h"
 #include "progress/trend_chart.h"
@@ -202,6 +203,7 @@ private slots:
     void figures_per_child_worked_out_by_hand();
     void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
+    void an_empty_page_says_why();
     void a_folder_of_pcs_files_with_a_copy();
     void a_shared_result_stays_when_the_file_it_counted_under_goes();
     void a_long_name_leaves_the_window_as_it_is();
@@ -550,6 +552,18 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     }
     QTRY_COMPARE(window.findChild<QLabel*>(QStringLiteral("files_summary"))->text(),
                  QStringLiteral("1 child, 1 result. 7 of 8 files not read; 1 waits for its lock."));
+    // A parent's report names the files of the game it lacks, one plain line
+    // each; a folder, an empty file, another kind of file or another
+    // program's database are not a parent's business.
+    const QString lacks = QStringLiteral(": quizzes stored there are not in this report");
+    QCOMPARE(
+        window.files_left_out(),
+        (QStringList{QStringLiteral("The file misspelt.db was not found") + lacks,
+                     QStringLiteral("The file damaged.db is damaged") + lacks,
+                     QStringLiteral("The file locked.db was locked by another program") + lacks}));
+    // A PC's file with the game's own name is named by its folder.
+    QCOMPARE(parent_line(QStringLiteral("/stick/class/pc27/kelvora_data.db"), FileProblem::damaged),
+             QStringLiteral("The file from pc27 is damaged") + lacks);
     // Each sentence is shown whole: its row is as tall as its wrapped text,
     // also once a column is made narrower.
     const QAbstractItemView* as_view = files_view;  // where sizeHintForRow is public
@@ -570,6 +584,37 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     QTRY_VERIFY(rows_fit());
     files_view->horizontalHeader()->resizeSection(0, 60);
     QTRY_VERIFY(rows_fit());
+}
+
+// With no child to show, the page and the chart say why in a sentence: files
+// still waiting for a lock, none readable, or no results in those read.
+void TestProgress::an_empty_page_says_why() {
+    QByteArray damaged("SQLite format 3");
+    damaged.append('\0');
+    damaged.append(QByteArray(4080, '\x5a'));
+    const QString broken = bytes_file(at(QStringLiteral("damaged.db")), damaged);
+    const QString locked = game_file(at(QStringLiteral("locked.db")), {});
+    Db game = open_db(locked);
+    exec(game.get(), "BEGIN EXCLUSIVE");
+    remember_files();
+    ProgressWindow window;
+    window.open_files({broken, locked});
+    window.show();
+    auto* title = window.findChild<QLabel*>(QStringLiteral("child_title"));
+    auto* chart = window.findChild<QChartView*>(QStringLiteral("chart"));
+    const QString waiting = QStringLiteral("Waiting for the files to be read");
+    QTRY_COMPARE(title->text(), waiting);
+    QCOMPARE(chart->chart()->title(), waiting);
+    QVERIFY(chart->chart()->axes().isEmpty());
+    exec(game.get(), "ROLLBACK");
+    game.reset();
+    QTRY_COMPARE(title->text(), QStringLiteral("No results yet"));
+    auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
+    files_view->setFocus();
+    files_view->setCurrentIndex(files_view->model()->index(1, 0));
+    QTest::keyClick(files_view, Qt::Key_Delete);
+    QTRY_COMPARE(title->text(), QStringLiteral("None of the open files could be read"));
+    QCOMPARE(chart->chart()->title(), QStringLiteral("None of the open files could be read"));
 }
 
 // A teacher's folder: each PC's file in a folder of its own, at any depth,
@@ -1579,9 +1624,9 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
                             "class median 407, out of 550"));
     QCOMPARE(child.trends.first().sentence,
              window.findChild<QLabel*>(QStringLiteral("sentences"))->text());
-    const QString locked_named =
-        QStringLiteral("Not included: the file “%1” is locked by another program.")
-            .arg(QFileInfo(locked).absoluteFilePath());
+    const QString locked_named = QStringLiteral(
+        "The file pc2.db was locked by another program: quizzes stored there are not in this "
+        "report");
     QCOMPARE(child.left_out, QStringList{locked_named});
 
     // The class: Ali's last five finished (200, 250, 300, 320, and 180 before

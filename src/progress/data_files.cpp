@@ -72,3 +72,59 @@ FileReading read_data_file(const QString& path, int file_index) {
     }
     return read_results(path, file_index);
 }
+
+FileProblem problem_of(const FileReading& reading) {
+    switch (reading.outcome) {
+        case FileReading::Outcome::read:
+            return FileProblem::none;
+        case FileReading::Outcome::busy:
+            return FileProblem::busy;
+        case FileReading::Outcome::missing:
+            return FileProblem::missing;
+        case FileReading::Outcome::refused:
+            break;
+    }
+    // The refusals are told apart by their sentences, which read_data_file
+    // and read_results make (a test holds them to it).
+    const QString& said = reading.sentence;
+    auto says = [&said](const char* words) {
+        return said.contains(QLatin1String(words));
+    };
+    if (says("is a folder, not a data file") || says("is empty: it holds no results") ||
+        says("it is not a database at all") || says("is a database, but not a data file")) {
+        return FileProblem::not_game;
+    }
+    if (says("or it is damaged")) return FileProblem::damaged;
+    if (says("was left half-saved")) return FileProblem::half_saved;
+    return FileProblem::unreadable;
+}
+
+QString parent_line(const QString& path, FileProblem problem) {
+    const QFileInfo info(path);
+    const QString folder = info.absoluteDir().dirName();
+    const QString file = info.fileName() == QLatin1String("kelvora_data.db") && !folder.isEmpty()
+                             ? QStringLiteral("The file from %1").arg(folder)
+                             : QStringLiteral("The file %1").arg(info.fileName());
+    const QString what = [problem]() -> QString {
+        switch (problem) {
+            case FileProblem::reading:
+                return QStringLiteral("was still being read");
+            case FileProblem::busy:
+                return QStringLiteral("was locked by another program");
+            case FileProblem::missing:
+                return QStringLiteral("was not found");
+            case FileProblem::damaged:
+                return QStringLiteral("is damaged");
+            case FileProblem::half_saved:
+                return QStringLiteral("was left half-saved");
+            case FileProblem::unreadable:
+                return QStringLiteral("could not be read");
+            case FileProblem::none:
+            case FileProblem::not_game:
+                break;
+        }
+        return {};
+    }();
+    if (what.isEmpty()) return {};
+    return QStringLiteral("%1 %2: quizzes stored there are not in this report").arg(file, what);
+}

@@ -16,3 +16,23 @@ QStringList data_files_under(const QString& path);
 // is not: a folder, an empty file, no file at all, or a file that is no
 // database. The sentence names the file as it is and says what to do.
 FileReading read_data_file(const QString& path, int file_index = 0);
+
+// What kept a file out of the figures, as a parent's report tells it.
+enum class FileProblem {
+    none,        // read
+    reading,     // not read yet
+    busy,        // locked by another program
+    missing,     // no such file
+    not_game,    // a folder, an empty file, another kind of file, another program's database
+    damaged,     // a database the engine finds damaged (or not one at all)
+    half_saved,  // left with its journal beside it
+    unreadable,  // could not be opened or read
+};
+// The problem of a reading (read_data_file's).
+FileProblem problem_of(const FileReading& reading);
+
+// One plain line for a parent about a file of the game the figures leave
+// out, naming it by its folder when it has the game's own file name: "The
+// file from pc27 is damaged: quizzes stored there are not in this report".
+// Empty for a file read and for one that is not the game's.
+QString parent_line(const QString& path, FileProblem problem);

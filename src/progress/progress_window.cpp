@@ -649,6 +649,7 @@ void ProgressWindow::open_files(const QStringList& paths) {
             OpenFile folder;
             folder.path = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
             folder.state = FileState::refused;
+            folder.problem = FileProblem::not_game;
             folder.sentence = QStringLiteral(
                                   "The folder \"%1\" holds no data file of the game "
                                   "(no file ending in .db), at any depth.")
@@ -711,6 +712,7 @@ void ProgressWindow::read_file(int index) {
 void ProgressWindow::take_reading(int index, FileReading reading) {
     OpenFile& file = files[index];
     file.sentence = reading.sentence;
+    file.problem = problem_of(reading);
     switch (reading.outcome) {
         case FileReading::Outcome::busy:
             file.state = FileState::busy;
@@ -835,6 +837,8 @@ void ProgressWindow::refresh_files() {
     }
     if (reading > 0) summary += QStringLiteral(" Reading %1 more…").arg(reading);
     files_summary->setText(summary);
+    // With no child to show, the page says why: the files' states decide.
+    if (chosen_child() == nullptr) show_child();
 }
 
 void ProgressWindow::fit_file_rows() {
@@ -957,8 +961,7 @@ void ProgressWindow::show_child() {
     const Child* child = chosen_child();
     child_trends.clear();
     if (child == nullptr) {
-        child_title->set_full_text(files.isEmpty() ? QStringLiteral("Open a data file of the game")
-                                                   : QStringLiteral("No results yet"));
+        child_title->set_full_text(nothing_shown());
         figures_model->set_rows({});
     } else {
         child_title->set_full_text(child->name.isEmpty() ? dash : child->name);
@@ -1014,6 +1017,12 @@ void ProgressWindow::draw_chart() {
     if (trend != nullptr) said << trend->sentence;
     for (const Trend& other : child_trends) {
         if (&other != trend) said << other.sentence;
+    }
+    if (trend == nullptr) {
+        // The sentence the page shows instead of a chart.
+        said =
+            QStringList{chosen_child() == nullptr ? nothing_shown()
+                                                  : QStringLiteral("No quizzes in this period.")};
     }
     chart_view->show_trend(trend, said.join(QLatin1Char('\n')));
     QList<QList<TableCell>> rows;
@@ -1130,27 +1139,28 @@ bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+QString ProgressWindow::nothing_shown() const {
+    int listed = 0;
+    int waiting = 0;
+    int read = 0;
+    for (const OpenFile& file : files) {
+        if (file.removed) continue;
+        ++listed;
+        if (file.state == FileState::reading || file.state == FileState::busy) ++waiting;
+        if (file.state == FileState::read) ++read;
+    }
+    if (listed == 0) return QStringLiteral("Open a data file of the game");
+    if (read == 0 && waiting > 0) return QStringLiteral("Waiting for the files to be read");
+    if (read == 0) return QStringLiteral("None of the open files could be read");
+    return QStringLiteral("No results yet");
+}
+
 QStringList ProgressWindow::files_left_out() const {
     QStringList left_out;
     for (const OpenFile& file : files) {
         if (file.removed) continue;
-        switch (file.state) {
-            case FileState::read:
-                break;
-            case FileState::reading:
-                left_out << QStringLiteral("Not included: the file “%1” is still being read.")
-                                .arg(file.path);
-                break;
-            case FileState::busy:
-                left_out << QStringLiteral(
-                                "Not included: the file “%1” is locked by another "
-                                "program.")
-                                .arg(file.path);
-                break;
-            case FileState::refused:
-                left_out << QStringLiteral("Not included: %1").arg(file.sentence);
-                break;
-        }
+        const QString line = parent_line(file.path, file.problem);
+        if (!line.isEmpty()) left_out << line;
     }
     return left_out;
 }

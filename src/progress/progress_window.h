@@ -2,6 +2,7 @@
 #pragma once
 
 #include "progress/class_results.h"
+#include "progress/data_files.h"
 #include "progress/report.h"
 #include "progress/trend.h"
 
@@ -123,6 +124,7 @@ private:
         QString path;
         FileState state = FileState::reading;
         QString sentence;
+        FileProblem problem = FileProblem::reading;
         int results = 0;
         QString copy_note;  // which earlier file held its results already
         bool removed = false;
@@ -153,7 +155,8 @@ private:
     // shown, by the column `step` columns on from the sorted one (ascending),
     // or with `step` 0 in the other order; the status line says how.
     void sort_by_column(int step);
-    // Sentences naming each file the figures leave out, and why.
+    // One plain line for each file of the game the figures leave out, and
+    // why (parent_line); files that are not the game's are not named.
 public:
     QStringList files_left_out() const;
 
@@ -175,6 +178,9 @@ private:
     Period shown_period;
     QDate fixed_today;
     QList<Trend> child_trends;
+    // What the child's page says when there is no child to show: no file
+    // open, files still waiting, none readable, or no results.
+    QString nothing_shown() const;
     // The class's medians for the results and period shown, worked out
     // when first asked for.
     const ClassMedians& class_medians_now() const;

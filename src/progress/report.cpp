@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,33 @@ void draw_name(QPainter& painter, const QRectF& box, int flags, const QString& t
     painter.drawImage(box, picture);
 }
 
+// Outside text (a name) wrapped to `box`'s width, at word boundaries or,
+// for a word wider than the box, anywhere; its line breaks kept. One with an
+// emoji is drawn as a picture, as draw_name does. Answers the height used.
+double draw_wrapped_name(QPainter& painter, const QRectF& box, const QString& text) {
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QRectF needs =
+        painter.boundingRect(QRectF(box.topLeft(), QSizeF(box.width(), 1e6)), text, option);
+    const QRectF used(box.topLeft(), QSizeF(box.width(), needs.height()));
+    if (!has_emoji(text)) {
+        painter.drawText(used, text, option);
+        return used.height();
+    }
+    constexpr double scale = 300.0 / 72;  // a unit of the page is a point
+    QImage picture((used.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter on(&picture);
+    on.setRenderHint(QPainter::TextAntialiasing);
+    on.scale(scale, scale);
+    on.setFont(painter.font());
+    on.setPen(painter.pen());
+    on.drawText(QRectF(QPointF(0, 0), used.size()), text, option);
+    on.end();
+    painter.drawImage(used, picture);
+    return used.height();
+}
+
 // An entry of the key under a report's charts: a series' name and mark.
 struct KeyEntry {
     enum class Mark { square, dot, line };
@@ -108,6 +136,11 @@ public:
                   Qt::AlignLeft | Qt::AlignVCenter,
                   metrics.elidedText(text, Qt::ElideRight, width));
         y += metrics.height();
+    }
+    // A title of outside text, whole: wrapped, never cut.
+    void title_line(const QString& text, const QFont& font) {
+        painter.setFont(font);
+        y += draw_wrapped_name(painter, QRectF(margin, y, body, bottom - y), text);
     }
     // Text wrapped to the width.
     void paragraph(const QString& text, const QFont& font) {
@@ -271,14 +304,25 @@ private:
     QList<KeyEntry> key;
 };
 
-void header(Sheet& sheet, const QString& title, const QStringList& lines,
-            const QStringList& left_out) {
+void header(Sheet& sheet, const QString& title, const QStringList& lines) {
     sheet.title = title;
-    sheet.line(title, font_of(18, true));
+    sheet.title_line(title, font_of(18, true));
     sheet.y += 4;
     for (const QString& text : lines) sheet.line(text, font_of(10));
-    for (const QString& sentence : left_out) sheet.paragraph(sentence, font_of(9, true));
     sheet.y += 8;
+}
+
+// The files of the game the figures leave out, one plain line each, at the
+// end: a new page when the last is full.
+void files_left_out(Sheet& sheet, const QStringList& left_out) {
+    if (left_out.isEmpty()) return;
+    const QFont font = font_of(9);
+    const double height = QFontMetricsF(font).height();
+    sheet.y += 8;
+    for (const QString& line : left_out) {
+        if (sheet.y + 2 * height > sheet.bottom) sheet.next_page();
+        sheet.paragraph(line, font);
+    }
 }
 
 QString made_line(QDate today) {
@@ -313,10 +357,9 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
     painter.setRenderHint(QPainter::Antialiasing);
     Sheet sheet(device, painter);
     header(sheet, QStringLiteral("Progress of %1").arg(report.name),
-           {QStringLiteral("Grade: %1")
-                .arg(report.grade.isEmpty() ? QStringLiteral("-") : report.grade),
-            QStringLiteral("Period: %1").arg(report.period), report.made},
-           report.left_out);
+           {QStringLiteral("Grade: %1 · Period: %2 · %3")
+                .arg(report.grade.isEmpty() ? QStringLiteral("-") : report.grade, report.period,
+                     report.made)});
 
     sheet.line(QStringLiteral("How it is going"), font_of(12, true));
     QStringList said;
@@ -325,6 +368,12 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
                                    : said.join(QLatin1Char('\n')),
                     font_of(10));
     sheet.y += 8;
+    if (report.trends.isEmpty()) {
+        // Nothing to chart or count: the sentence says so, no empty chart.
+        files_left_out(sheet, report.left_out);
+        sheet.finish();
+        return sheet.pages;
+    }
 
     // One small chart per level and difficulty, the most played first, as
     // many as the page holds beside the table.
@@ -364,6 +413,7 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
         {QStringLiteral("Level"), QStringLiteral("Finished"), QStringLiteral("Given up"),
          QStringLiteral("Best"), QStringLiteral("Average"), QStringLiteral("Last five finished")},
         rows, {0.28, 0.12, 0.12, 0.16, 0.16, 0.16});
+    files_left_out(sheet, report.left_out);
     sheet.finish();
     return sheet.pages;
 }
@@ -374,7 +424,7 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
     int below = 0;
     for (const Standing& row : report.rows) below += row.well_below ? 1 : 0;
     header(sheet, QStringLiteral("Progress of the class"),
-           {QStringLiteral("Period: %1").arg(report.period), report.made}, report.left_out);
+           {QStringLiteral("Period: %1 · %2").arg(report.period, report.made)});
     sheet.paragraph(
         QStringLiteral("%1 children. Recent average: of each child's last five finished quizzes "
                        "at that level; quizzes given up are counted apart. %2 marked ▼ (in "
@@ -398,6 +448,7 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
                  QStringLiteral("Quizzes"), QStringLiteral("Given up"),
                  QStringLiteral("Recent average"), QStringLiteral("Class median")},
                 rows, {0.28, 0.10, 0.25, 0.085, 0.085, 0.10, 0.10}, marked);
+    files_left_out(sheet, report.left_out);
     sheet.finish();
     return sheet.pages;
 }
