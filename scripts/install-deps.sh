@@ -29,6 +29,8 @@ case "${1:-}" in
   --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
   # `make lint` (run by CI) checks formatting and runs clang-tidy.
   --lint) packages+=(clang-format clang-tidy) ;;
+  # Looking at the progress program's PDF reports as pictures (pdftoppm).
+  --pdf) packages+=(poppler-utils) ;;
 esac
 
 missing=()

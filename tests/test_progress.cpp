@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -204,6 +205,7 @@ private slots:
     void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
     void an_empty_page_says_why();
+    void every_childs_report_at_once();
     void a_folder_of_pcs_files_with_a_copy();
     void a_shared_result_stays_when_the_file_it_counted_under_goes();
     void a_long_name_leaves_the_window_as_it_is();
@@ -615,6 +617,99 @@ void TestProgress::an_empty_page_says_why() {
     QTest::keyClick(files_view, Qt::Key_Delete);
     QTRY_COMPARE(title->text(), QStringLiteral("None of the open files could be read"));
     QCOMPARE(chart->chart()->title(), QStringLiteral("None of the open files could be read"));
+}
+
+// Every child's report at once, from the command line without a display:
+// one PDF per child, named after the child and safe for any file system,
+// and the class report; a file already there is never written over. A
+// folder that cannot be written and files none of which can be read are
+// said plainly, with a status that is not 0.
+void TestProgress::every_childs_report_at_once() {
+    const QString b = QStringLiteral("beginner");
+    const QString long_name = QStringLiteral(
+        "Muhammad Irfan Haziq bin Mohd Zainal Abidin Al-Hafiz "
+        "bin Haji Ahmad");
+    QDir(dir->path()).mkpath(QStringLiteral("class/pc01"));
+    QDir(dir->path()).mkpath(QStringLiteral("class/pc27"));
+    QList<Row> rows;
+    for (const QString& name :
+         {QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("Chen Wei\nLing"),
+          QStringLiteral("CON"), QStringLiteral("a/b: c?"), long_name, QStringLiteral(" . ")}) {
+        rows << played(name, 300, 1, b, QStringLiteral("03 Mar 2025"));
+    }
+    game_file(at(QStringLiteral("class/pc01/kelvora_data.db")), rows);
+    QByteArray damaged("SQLite format 3");
+    damaged.append('\0');
+    damaged.append(QByteArray(4080, '\x5a'));
+    bytes_file(at(QStringLiteral("class/pc27/kelvora_data.db")), damaged);
+    bytes_file(at(QStringLiteral("class/pc01/Thumbs.db")), "thumbs");
+    QTemporaryDir out;
+    bytes_file(out.filePath(QStringLiteral("Ali.pdf")), "a parent's own file");
+    remember_files();
+
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../zelvaro-progress");
+    auto run = [&program](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000)) return std::pair{-1, QString()};
+        return std::pair{process.exitCode(),
+                         QString::fromLocal8Bit(process.readAllStandardError())};
+    };
+    const auto [status, said] =
+        run({QStringLiteral("--reports"), out.path(), at(QStringLiteral("class"))});
+    QCOMPARE(status, 0);
+    QVERIFY2(said.contains(QStringLiteral("The file from pc27 is damaged: quizzes stored there are "
+                                          "not in this report")),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("Thumbs")), qPrintable(said));
+    QStringList written = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(written,
+             (QStringList{QStringLiteral("Ali (2).pdf"), QStringLiteral("Ali.pdf"),
+                          QStringLiteral("Chen Wei_Ling.pdf"), QStringLiteral("Class report.pdf"),
+                          QStringLiteral("Muhammad Irfan Haziq bin Mohd Zainal Abidin "
+                                         "Al-Hafiz bin Haj.pdf"),
+                          QStringLiteral("a_b_ c_.pdf"), QStringLiteral("ali (3).pdf"),
+                          QStringLiteral("child CON.pdf"), QStringLiteral("child.pdf")}));
+    QFile own(out.filePath(QStringLiteral("Ali.pdf")));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("a parent's own file"));
+    QFile report(out.filePath(QStringLiteral("Class report.pdf")));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(report.read(5) == "%PDF-");
+
+    // A folder under a file cannot be made; a damaged file alone gives
+    // nothing to report, and no folder is made for it.
+    const QString under_file = out.filePath(QStringLiteral("Ali.pdf/reports"));
+    const auto [cannot, why] =
+        run({QStringLiteral("--reports"), under_file, at(QStringLiteral("class"))});
+    QCOMPARE(cannot, 1);
+    QVERIFY2(why.contains(QStringLiteral("cannot be made or written to")), qPrintable(why));
+    const QString unused = out.filePath(QStringLiteral("none"));
+    const auto [nothing, none_said] = run(
+        {QStringLiteral("--reports"), unused, at(QStringLiteral("class/pc27/kelvora_data.db"))});
+    QCOMPARE(nothing, 2);
+    QVERIFY2(none_said.contains(QStringLiteral("No report was written")), qPrintable(none_said));
+    QVERIFY(!QFileInfo::exists(unused));
+
+    QProcess help;
+    help.start(program, {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(20000));
+    QVERIFY(QString::fromLocal8Bit(help.readAllStandardOutput())
+                .contains(QStringLiteral("--reports <folder>")));
+
+    // The same from the window, over the period shown.
+    auto window = window_on({at(QStringLiteral("class"))});
+    QTemporaryDir from_window;
+    const ReportsWritten saved = window->save_every_report(from_window.path());
+    QCOMPARE(saved.failure, QString());
+    QCOMPARE(saved.files.size(), 8);
+    QCOMPARE(QDir(from_window.path()).entryList(QDir::Files).size(), 8);
 }
 
 // A teacher's folder: each PC's file in a folder of its own, at any depth,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "progress/class_results.h"
 #include "store/result_reader.h"
 
 #include <QString>
@@ -36,3 +37,17 @@ FileProblem problem_of(const FileReading& reading);
 // file from pc27 is damaged: quizzes stored there are not in this report".
 // Empty for a file read and for one that is not the game's.
 QString parent_line(const QString& path, FileProblem problem);
+
+// A name (a child's, as stored) made fit to be a file's name on any file
+// system: characters that some system refuses (control characters, / \ : * ?
+// " < > |) become "_", runs of spaces one, no leading or trailing space or
+// dot, at most 60 characters (240 bytes in UTF-8), a name that Windows keeps
+// for devices (CON, NUL, COM1 ...) prefixed; "child" for an empty name.
+QString safe_file_name(const QString& name);
+
+// The class read from `paths` (files, or folders standing for the data files
+// under them) at once, without a window: a file locked by another program is
+// tried again up to `tries` times a second apart. `left_out` gets the
+// parent_line of each file of the game not read; answers the class and, in
+// `read`, how many files were read.
+ClassResults read_class(const QStringList& paths, QStringList& left_out, int& read, int tries = 3);

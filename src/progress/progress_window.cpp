@@ -268,6 +268,28 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     remove_action->setShortcut(QKeySequence::Delete);
     remove_action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     file_menu->addSeparator();
+    file_menu
+        ->addAction(QStringLiteral("Save every child's &report…"), this,
+                    [this] {
+                        const QString folder = QFileDialog::getExistingDirectory(
+                            this, QStringLiteral("Save every child's report into a folder"),
+                            QDir::homePath());
+                        if (folder.isEmpty()) return;
+                        const ReportsWritten written = save_every_report(folder);
+                        if (written.failure.isEmpty()) {
+                            statusBar()->showMessage(QStringLiteral("%1 reports saved in %2")
+                                                         .arg(written.files.size())
+                                                         .arg(QDir::toNativeSeparators(folder)),
+                                                     15000);
+                        } else {
+                            QMessageBox box(QMessageBox::Warning, QStringLiteral("Reports"),
+                                            written.failure, QMessageBox::Ok, this);
+                            box.setTextFormat(Qt::PlainText);
+                            box.exec();
+                        }
+                    })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    file_menu->addSeparator();
     file_menu->addAction(QStringLiteral("&Quit"), this, &QWidget::close)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     // A column header is a mouse's to click; the keyboard sorts the table it
@@ -1193,6 +1215,10 @@ QString ProgressWindow::save_child_report(const QString& path) const {
 QString ProgressWindow::save_class_report(const QString& path) const {
     const ClassReport report = class_report_now();
     return write_pdf(path, [&report](QPagedPaintDevice& device) { draw_report(device, report); });
+}
+
+ReportsWritten ProgressWindow::save_every_report(const QString& folder) const {
+    return write_every_report(folder, results, shown_period, today(), files_left_out());
 }
 
 void ProgressWindow::ask_report(bool whole_class, bool as_pdf) {

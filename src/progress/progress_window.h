@@ -91,6 +91,9 @@ public:
     ClassReport class_report_now() const;
     QString save_child_report(const QString& path) const;
     QString save_class_report(const QString& path) const;
+    // Every child's report and the class's into `folder`, over the period
+    // shown (write_every_report).
+    ReportsWritten save_every_report(const QString& folder) const;
 
     const ClassResults& class_results() const { return results; }
     // True while some file is still being read or waits for its lock.

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/report.h"
 
+#include "progress/data_files.h"
 #include "progress/trend_chart.h"
 
 #include <QChart>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QImage>
@@ -13,6 +16,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QSet>
 #include <QTextOption>
 
 #include <algorithm>
@@ -93,7 +97,7 @@ double draw_wrapped_name(QPainter& painter, const QRectF& box, const QString& te
 
 // An entry of the key under a report's charts: a series' name and mark.
 struct KeyEntry {
-    enum class Mark { square, dot, line };
+    enum class Mark { square, dot, line, dashed };
     QString name;
     Mark mark = Mark::dot;
     QColor colour;
@@ -187,9 +191,17 @@ public:
             const QFontMetricsF metrics(painter.font());
             for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
                 const double width = widths.at(i) * body;
+                // A cell is one line: a name's line breaks show as spaces.
+                QString text = cells.at(i);
+                for (QChar& c : text) {
+                    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+                        c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+                        c = QLatin1Char(' ');
+                    }
+                }
                 draw_name(painter, QRectF(x + 2, y, width - 4, row_height),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(cells.at(i), Qt::ElideRight, width - 4));
+                          metrics.elidedText(text, Qt::ElideRight, width - 4));
                 x += width;
             }
             y += row_height;
@@ -233,6 +245,7 @@ public:
                 entry.colour = dots->color();
             } else if (const auto* line = qobject_cast<QXYSeries*>(series)) {
                 entry.colour = line->pen().color();
+                if (line->pen().style() == Qt::DashLine) entry.mark = KeyEntry::Mark::dashed;
             }
             if (!key.contains(entry)) key.append(entry);
         }
@@ -272,6 +285,10 @@ public:
                     break;
                 case KeyEntry::Mark::line:
                     painter.setPen(QPen(entry.colour, 2));
+                    painter.drawLine(QPointF(x, middle), QPointF(x + 14, middle));
+                    break;
+                case KeyEntry::Mark::dashed:
+                    painter.setPen(QPen(entry.colour, 1.2, Qt::DashLine));
                     painter.drawLine(QPointF(x, middle), QPointF(x + 14, middle));
                     break;
             }
@@ -468,4 +485,60 @@ QString write_pdf(const QString& path, const std::function<void(QPagedPaintDevic
     }
     return QStringLiteral("The report could not be saved as %1: %2")
         .arg(QStringLiteral("“%1”").arg(path), file.errorString());
+}
+
+ReportsWritten write_every_report(const QString& folder, const ClassResults& from,
+                                  const Period& period, QDate today, const QStringList& left_out) {
+    ReportsWritten written;
+    const QString where = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!QDir().mkpath(where) || !QFileInfo(where).isDir() || !QFileInfo(where).isWritable()) {
+        written.failure = QStringLiteral(
+                              "The reports could not be written: the folder “%1” cannot be made or "
+                              "written to.")
+                              .arg(where);
+        return written;
+    }
+    // Names compare case-folded: two children told apart only by case
+    // would share a file where the file system ignores case.
+    QSet<QString> taken{QStringLiteral("class report")};
+    auto free_path = [&](const QString& base) {
+        for (int n = 1;; ++n) {
+            const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
+            const QString path = QDir(where).filePath(name + QStringLiteral(".pdf"));
+            const QFileInfo there(path);
+            if (taken.contains(name.toCaseFolded())) continue;
+            if (there.exists() || there.isSymLink()) {
+                // Not ours: never written over, nor its name in another case.
+                taken.insert(name.toCaseFolded());
+                continue;
+            }
+            taken.insert(name.toCaseFolded());
+            return path;
+        }
+    };
+    const ClassMedians medians = class_medians(class_standing(from, period, today));
+    ClassReport whole = class_report(from, period, today);
+    whole.left_out = left_out;
+    taken.remove(QStringLiteral("class report"));
+    const QString class_path = free_path(QStringLiteral("Class report"));
+    for (const Child& child : from.children()) {
+        ChildReport report = child_report(from, child, period, today, medians);
+        report.left_out = left_out;
+        const QString path = free_path(safe_file_name(child.name));
+        const QString failure =
+            write_pdf(path, [&report](QPagedPaintDevice& device) { draw_report(device, report); });
+        if (!failure.isEmpty()) {
+            written.failure = failure;
+            return written;
+        }
+        written.files << path;
+    }
+    const QString failure =
+        write_pdf(class_path, [&whole](QPagedPaintDevice& device) { draw_report(device, whole); });
+    if (!failure.isEmpty()) {
+        written.failure = failure;
+        return written;
+    }
+    written.files << class_path;
+    return written;
 }

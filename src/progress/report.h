@@ -49,3 +49,16 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report);
 // Writes a report to `path` as PDF. Answers an empty text on success, else a
 // plain sentence naming the file.
 QString write_pdf(const QString& path, const std::function<void(QPagedPaintDevice&)>& draw);
+
+// Every child's report as a PDF of its own (named after the child,
+// safe_file_name) and the class report ("Class report.pdf"), written into
+// `folder` (made when missing). A file already there is never written over:
+// the report takes the next free name ("Ali (2).pdf"). Answers the files
+// written, or in `failure` a plain sentence when the folder cannot be
+// written.
+struct ReportsWritten {
+    QStringList files;
+    QString failure;
+};
+ReportsWritten write_every_report(const QString& folder, const ClassResults& from,
+                                  const Period& period, QDate today, const QStringList& left_out);
