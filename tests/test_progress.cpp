@@ -183,6 +183,20 @@ QList<QStringList> shown(const QAbstractItemModel* model) {
     return rows;
 }
 
+// The cells as a screen reader is told them (and as their tool tips say):
+// in the list of files, the full path and the whole sentence.
+QList<QStringList> told(const QAbstractItemModel* model) {
+    QList<QStringList> rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            cells << model->index(row, column).data(Qt::AccessibleTextRole).toString();
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
 QStringList names_in(const QAbstractItemModel* model) {
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -542,16 +556,39 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     window.show();
     auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
     QTRY_COMPARE(window.class_results().results().size(), 1);
-    QTRY_VERIFY(shown(files_view->model()).last().at(1).startsWith(QStringLiteral("Busy.")));
+    QTRY_VERIFY(told(files_view->model()).at(4).at(1).startsWith(QStringLiteral("Busy.")));
     QTRY_COMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
                  QStringList{QStringLiteral("Ali")});
-    const QList<QStringList> files = shown(files_view->model());
+    // One line a file, the files not read first (by path): its folder and
+    // name and a short state shown, the full path and the whole sentence
+    // told and in its tool tip.
+    const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), paths.size());
-    QCOMPARE(files.at(0).at(1), QStringLiteral("1 result"));
-    for (int i = 1; i < files.size(); ++i) {
-        const QString expected = cases[i - 1].sentence.arg(cases[i - 1].path);
-        QVERIFY2(files.at(i).at(1).startsWith(expected), qPrintable(files.at(i).at(1)));
+    QCOMPARE(files.last(), (QStringList{good, QStringLiteral("1 result")}));
+    const QString folder = QFileInfo(dir->path()).fileName() + u'/';
+    QCOMPARE(
+        shown(files_view->model()),
+        (QList<QStringList>{
+            {folder + QStringLiteral("damaged.db"), QStringLiteral("Damaged or not the game's")},
+            {folder + QStringLiteral("empty.db"), QStringLiteral("Not a data file of the game")},
+            {folder + QStringLiteral("folder.db"), QStringLiteral("No data file in it")},
+            {folder + QStringLiteral("foreign.db"), QStringLiteral("Not a data file of the game")},
+            {folder + QStringLiteral("locked.db"), QStringLiteral("Locked: waiting")},
+            {folder + QStringLiteral("misspelt.db"), QStringLiteral("No such file")},
+            {folder + QStringLiteral("notes.db"), QStringLiteral("Not a data file of the game")},
+            {folder + QStringLiteral("good.db"), QStringLiteral("1 result")}}));
+    for (const auto& each : cases) {
+        const auto row =
+            std::find_if(files.cbegin(), files.cend(),
+                         [&each](const QStringList& file) { return file.at(0) == each.path; });
+        QVERIFY2(row != files.cend(), qPrintable(each.path));
+        QVERIFY2(row->at(1).startsWith(each.sentence.arg(each.path)), qPrintable(row->at(1)));
     }
+    QVERIFY(files_view->model()
+                ->index(0, 1)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("or it is damaged")));
     QTRY_COMPARE(window.findChild<QLabel*>(QStringLiteral("files_summary"))->text(),
                  QStringLiteral("1 child, 1 result. 7 of 8 files not read; 1 waits for its lock."));
     // A parent's report names the files of the game it lacks, one plain line
@@ -566,26 +603,19 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     // A PC's file with the game's own name is named by its folder.
     QCOMPARE(parent_line(QStringLiteral("/stick/class/pc27/kelvora_data.db"), FileProblem::damaged),
              QStringLiteral("The file from pc27 is damaged") + lacks);
-    // Each sentence is shown whole: its row is as tall as its wrapped text,
-    // also once a column is made narrower.
-    const QAbstractItemView* as_view = files_view;  // where sizeHintForRow is public
-    auto rows_fit = [files_view, as_view] {
-        for (int row = 0; row < files_view->model()->rowCount(); ++row) {
-            if (files_view->rowHeight(row) < as_view->sizeHintForRow(row)) return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY(rows_fit());
-    QVERIFY(as_view->sizeHintForRow(1) > 2 * files_view->fontMetrics().height());
+    for (int row = 0; row < files_view->model()->rowCount(); ++row) {
+        QCOMPARE(files_view->rowHeight(row), files_view->verticalHeader()->defaultSectionSize());
+    }
+    // The file chosen stays chosen while the locked one is tried again.
+    files_view->setCurrentIndex(files_view->model()->index(1, 0));
+    QTest::qWait(2200);
+    QCOMPARE(files_view->currentIndex().row(), 1);
     QVERIFY(!QFile::exists(at(QStringLiteral("misspelt.db"))));
     exec(game.get(), "ROLLBACK");
     game.reset();
-    // Once every file is settled nothing shows the list again by itself.
     QTRY_VERIFY(!window.loading());
-    QTest::qWait(400);
-    QTRY_VERIFY(rows_fit());
-    files_view->horizontalHeader()->resizeSection(0, 60);
-    QTRY_VERIFY(rows_fit());
+    QCOMPARE(files_view->currentIndex().data(Qt::AccessibleTextRole).toString(),
+             at(QStringLiteral("empty.db")));
 }
 
 // With no child to show, the page and the chart say why in a sentence: files
@@ -735,7 +765,7 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
 
     auto window = window_on({at(QStringLiteral("class"))});
     auto* files_view = window->findChild<QTableView*>(QStringLiteral("files"));
-    const QList<QStringList> files = shown(files_view->model());
+    const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), 3);  // the three .db files, in path order
     QVERIFY(files.at(0).at(0).endsWith(copy));
     QVERIFY(files.at(1).at(0).endsWith(pc1));
@@ -766,7 +796,7 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
     files_view->setFocus();
     files_view->setCurrentIndex(files_view->model()->index(2, 0));
     QTest::keyClick(files_view, Qt::Key_Delete);
-    QCOMPARE(shown(files_view->model()).size(), 2);
+    QCOMPARE(told(files_view->model()).size(), 2);
     QTRY_VERIFY(!window->loading());
     QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
@@ -795,20 +825,33 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
     exec(game.get(), "BEGIN EXCLUSIVE");
     window->open_files({second, locked});
     auto* files_view = window->findChild<QTableView*>(QStringLiteral("files"));
-    QTRY_VERIFY(shown(files_view->model()).at(1).at(1).contains(QStringLiteral("also in")));
-    QTRY_VERIFY(shown(files_view->model()).at(2).at(1).startsWith(QStringLiteral("Busy.")));
+    // The state told of a file, and its row, by its path (files not read
+    // come first in the list).
+    auto row_of = [files_view](const QString& path) {
+        const QList<QStringList> rows = told(files_view->model());
+        for (int row = 0; row < rows.size(); ++row) {
+            if (rows.at(row).at(0) == path) return row;
+        }
+        return -1;
+    };
+    auto state_of = [files_view, &row_of](const QString& path) {
+        const int row = row_of(path);
+        return row < 0 ? QString() : told(files_view->model()).at(row).at(1);
+    };
+    QTRY_VERIFY(state_of(second).contains(QStringLiteral("also in")));
+    QTRY_VERIFY(state_of(locked).startsWith(QStringLiteral("Busy.")));
     QCOMPARE(window->class_results().results().size(), 3);
 
     files_view->setFocus();
-    files_view->setCurrentIndex(files_view->model()->index(0, 0));
+    files_view->setCurrentIndex(files_view->model()->index(row_of(first), 0));
     QTest::keyClick(files_view, Qt::Key_Delete);
     // Readings under way when a file goes, of that file and of the others,
     // add nothing when they come (they are taken in the event loop, so
     // after the keys): the file opened again and at once taken off again.
     window->open_files({first});
-    files_view->setCurrentIndex(files_view->model()->index(2, 0));
+    files_view->setCurrentIndex(files_view->model()->index(row_of(first), 0));
     QTest::keyClick(files_view, Qt::Key_Delete);
-    QTRY_VERIFY(shown(files_view->model()).at(1).at(1).startsWith(QStringLiteral("Busy.")));
+    QTRY_VERIFY(state_of(locked).startsWith(QStringLiteral("Busy.")));
     // Past the retry the lock had waited for before each file went.
     QTest::qWait(1200);
     exec(game.get(), "ROLLBACK");
@@ -817,7 +860,7 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
     QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea"), QStringLiteral("Dan")}));
     QCOMPARE(window->class_results().results().size(), 3);
-    const QList<QStringList> files = shown(files_view->model());
+    const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).at(1), QStringLiteral("2 results"));
     QCOMPARE(files.at(1).at(1), QStringLiteral("1 result"));
@@ -1109,7 +1152,10 @@ void TestProgress::a_locked_file_is_read_once_free() {
     window.open_files({locked});
     window.show();
     auto* files = window.findChild<QTableView*>(QStringLiteral("files"))->model();
-    QTRY_VERIFY(files->index(0, 1).data().toString().startsWith(QStringLiteral("Busy.")));
+    QTRY_VERIFY(files->index(0, 1)
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .startsWith(QStringLiteral("Busy.")));
     // The window answers input meanwhile.
     auto* search = window.findChild<QLineEdit*>(QStringLiteral("search"));
     QTest::keyClicks(search, QStringLiteral("ca"));
@@ -1118,7 +1164,8 @@ void TestProgress::a_locked_file_is_read_once_free() {
 
     exec(game.get(), "ROLLBACK");
     QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 5000);
-    QCOMPARE(files->index(0, 1).data().toString(), QStringLiteral("1 result"));
+    QCOMPARE(files->index(0, 1).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("1 result"));
     QCOMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
              QStringList{QStringLiteral("Cai")});
 }
@@ -1149,7 +1196,7 @@ void TestProgress::a_half_saved_file_is_not_rolled_back() {
     const QString state = window->findChild<QTableView*>(QStringLiteral("files"))
                               ->model()
                               ->index(0, 1)
-                              .data()
+                              .data(Qt::AccessibleTextRole)
                               .toString();
     QVERIFY2(state.startsWith(QStringLiteral("The file \"%1\" was left half-saved").arg(copy)),
              qPrintable(state));

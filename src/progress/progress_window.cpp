@@ -423,14 +423,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     files_view = make_table(files_model, QStringLiteral("Files"), left);
     files_view->addAction(remove_action);
     files_view->setObjectName(QStringLiteral("files"));
-    files_view->setWordWrap(true);
+    // One line a file, so that thirty PCs' files fit: its folder and name,
+    // and a short state; the full path and sentence are its tool tip and
+    // what a screen reader says.
     files_view->setTextElideMode(Qt::ElideMiddle);
-    // Each row as tall as its wrapped text, fitted when the rows or the
-    // column widths change. Left to the header (ResizeToContents), every
-    // row was measured again at each layout of the window: thirty files
-    // cost a tenth of the CPU of opening them.
-    connect(files_view->horizontalHeader(), &QHeaderView::sectionResized, this,
-            &ProgressWindow::fit_file_rows);
     files_view->horizontalHeader()->setSectionResizeMode(column(FilesColumn::file),
                                                          QHeaderView::Interactive);
     files_view->horizontalHeader()->resizeSection(column(FilesColumn::file), 140);
@@ -801,7 +797,12 @@ void ProgressWindow::refresh_soon() {
 }
 
 void ProgressWindow::refresh_files() {
-    QList<QList<TableCell>> rows;
+    struct Line {
+        int order;  // files not read first, then those still being read
+        QString path;
+        QList<TableCell> cells;
+    };
+    QList<Line> lines;
     int busy = 0;
     int reading = 0;
     int not_read = 0;
@@ -811,15 +812,20 @@ void ProgressWindow::refresh_files() {
         if (file.removed) continue;
         ++listed;
         QString state;
+        QString told;
         QColor colour;
+        int order = 2;
         switch (file.state) {
             case FileState::reading:
                 state = QStringLiteral("Reading…");
+                order = 1;
                 ++reading;
                 break;
             case FileState::busy:
-                state = QStringLiteral("Busy. ") + file.sentence;
+                state = QStringLiteral("Locked: waiting");
+                told = QStringLiteral("Busy. ") + file.sentence;
                 colour = QColor(QStringLiteral("#FFA500"));
+                order = 0;
                 ++busy;
                 ++not_read;
                 break;
@@ -827,22 +833,50 @@ void ProgressWindow::refresh_files() {
                 state = file.results == 1 ? QStringLiteral("1 result")
                                           : QStringLiteral("%1 results").arg(file.results);
                 if (!file.copy_note.isEmpty()) {
-                    state += QStringLiteral(". ") + file.copy_note;
+                    told = state + QStringLiteral(". ") + file.copy_note;
+                    state += QStringLiteral(", some counted once");
                     colour = QColor(QStringLiteral("#FFA500"));
                 }
                 break;
             case FileState::refused:
-                state = file.sentence;
+                state = QFileInfo(file.path).isDir() ? QStringLiteral("No data file in it")
+                                                     : short_state(file.problem);
+                told = file.sentence;
                 colour = QColor(QStringLiteral("#FF6E6E"));
+                order = 0;
                 ++not_read;
                 break;
         }
-        rows.append(
-            {{QFileInfo(file.path).fileName() + QLatin1Char('\n') + file.path, {}, {}, index},
-             {state, {}, colour}});
+        const QFileInfo info(file.path);
+        const QString shown = info.absoluteDir().dirName() + QLatin1Char('/') + info.fileName();
+        lines.append({order,
+                      file.path,
+                      {{shown, {}, {}, index, file.path},
+                       {state, {}, colour, {}, told.isEmpty() ? state : told}}});
     }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return std::tie(a.order, a.path) < std::tie(b.order, b.path);
+    });
+    QList<QList<TableCell>> rows;
+    rows.reserve(lines.size());
+    for (Line& line : lines) rows.append(std::move(line.cells));
+    // The file chosen stays chosen while the list is shown again (a file
+    // waiting for its lock shows it again every second).
+    const QModelIndex current = files_view->currentIndex();
+    const QVariant kept =
+        current.isValid()
+            ? files_model->index(current.row(), column(FilesColumn::file)).data(row_id_role)
+            : QVariant();
+    const int kept_column = current.isValid() ? current.column() : 0;
     files_model->set_rows(std::move(rows));
-    fit_file_rows();
+    if (kept.isValid()) {
+        for (int row = 0; row < files_model->rowCount(); ++row) {
+            if (files_model->index(row, column(FilesColumn::file)).data(row_id_role) == kept) {
+                files_view->setCurrentIndex(files_model->index(row, kept_column));
+                break;
+            }
+        }
+    }
 
     const auto children = results.children().size();
     const auto stored = results.results().size();
@@ -861,17 +895,6 @@ void ProgressWindow::refresh_files() {
     files_summary->setText(summary);
     // With no child to show, the page says why: the files' states decide.
     if (chosen_child() == nullptr) show_child();
-}
-
-void ProgressWindow::fit_file_rows() {
-    // Once for all the changes of one turn of the event loop: laying out
-    // the window resizes the columns several times over.
-    if (file_rows_waiting) return;
-    file_rows_waiting = true;
-    QTimer::singleShot(0, this, [this] {
-        file_rows_waiting = false;
-        files_view->resizeRowsToContents();
-    });
 }
 
 void ProgressWindow::refresh_tables() {
@@ -1159,6 +1182,27 @@ bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QString ProgressWindow::short_state(FileProblem problem) {
+    switch (problem) {
+        case FileProblem::not_game:
+            return QStringLiteral("Not a data file of the game");
+        case FileProblem::damaged:
+            return QStringLiteral("Damaged or not the game's");
+        case FileProblem::half_saved:
+            return QStringLiteral("Left half-saved");
+        case FileProblem::missing:
+            return QStringLiteral("No such file");
+        case FileProblem::busy:
+            return QStringLiteral("Locked: waiting");
+        case FileProblem::reading:
+            return QStringLiteral("Reading…");
+        case FileProblem::none:
+        case FileProblem::unreadable:
+            break;
+    }
+    return QStringLiteral("Could not be read");
 }
 
 QString ProgressWindow::nothing_shown() const {

@@ -144,8 +144,8 @@ private:
     void refresh_tables();
     void refresh_class();
     void refresh_files();
-    // Fits the rows of the list of files to their text, in a moment.
-    void fit_file_rows();
+    // A file's state in a few words, for its line in the list of files.
+    static QString short_state(FileProblem problem);
     void show_child();
     void draw_chart();
     // The chosen child's results in the period.
@@ -174,7 +174,6 @@ private:
     int reading_round = 0;  // readings of an earlier round are dropped
     bool tables_stale = false;
     bool refresh_waiting = false;
-    bool file_rows_waiting = false;
     bool class_stale = true;
     bool fitted = false;
     QString chosen;

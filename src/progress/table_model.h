@@ -41,15 +41,18 @@ constexpr int column(Column which) {
 // One cell of a read-only table: the text shown (always plain text, never
 // markup), the value it sorts by and an optional text colour.
 struct TableCell {
-    TableCell(QString shown = {}, QVariant sort = {}, QColor text_colour = {}, QVariant row_id = {})
+    TableCell(QString shown = {}, QVariant sort = {}, QColor text_colour = {}, QVariant row_id = {},
+              QString told = {})
         : text(std::move(shown)),
           sort_key(std::move(sort)),
           colour(text_colour),
-          id(std::move(row_id)) {}
+          id(std::move(row_id)),
+          full(std::move(told)) {}
     QString text;
     QVariant sort_key;  // the text itself when left empty
     QColor colour;      // the view's text colour when invalid
     QVariant id;        // what the row stands for (row_id_role), e.g. a name as stored
+    QString full;       // the tool tip and what a screen reader says, when not `text`
 };
 
 // A read-only table for the progress window's views: rows of cells under
