@@ -13,6 +13,9 @@
 #include "store/game_database.h"
 #include "store/result_reader.h"
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QApplication>
@@ -183,14 +186,19 @@ QList<QStringList> shown(const QAbstractItemModel* model) {
     return rows;
 }
 
-// The cells as a screen reader is told them (and as their tool tips say):
-// in the list of files, the full path and the whole sentence.
+// The cells as a screen reader is told them after their column's name (and
+// as their tool tips say): in the list of files, the full path and the whole
+// sentence.
 QList<QStringList> told(const QAbstractItemModel* model) {
     QList<QStringList> rows;
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < model->columnCount(); ++column) {
-            cells << model->index(row, column).data(Qt::AccessibleTextRole).toString();
+            // Told with the column's name first.
+            const QString name =
+                model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ");
+            const QString text = model->index(row, column).data(Qt::AccessibleTextRole).toString();
+            cells << (text.startsWith(name) ? text.mid(name.size()) : QStringLiteral("?") + text);
         }
         rows << cells;
     }
@@ -220,6 +228,7 @@ private slots:
     void a_bad_file_is_named_and_the_others_open();
     void an_empty_page_says_why();
     void every_childs_report_at_once();
+    void a_screen_reader_hears_the_answers();
     void a_folder_of_pcs_files_with_a_copy();
     void a_shared_result_stays_when_the_file_it_counted_under_goes();
     void a_long_name_leaves_the_window_as_it_is();
@@ -615,7 +624,7 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     game.reset();
     QTRY_VERIFY(!window.loading());
     QCOMPARE(files_view->currentIndex().data(Qt::AccessibleTextRole).toString(),
-             at(QStringLiteral("empty.db")));
+             QStringLiteral("File: ") + at(QStringLiteral("empty.db")));
 }
 
 // With no child to show, the page and the chart say why in a sentence: files
@@ -740,6 +749,83 @@ void TestProgress::every_childs_report_at_once() {
     QCOMPARE(saved.failure, QString());
     QCOMPARE(saved.files.size(), 8);
     QCOMPARE(QDir(from_window.path()).entryList(QDir::Files).size(), 8);
+}
+
+namespace {
+// The accessible names given with NameChanged, as a screen reader hears of
+// them, and of which object.
+QList<std::pair<QObject*, QString>> names_changed;
+void note_name_change(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged && event->accessibleInterface() != nullptr) {
+        names_changed.append(
+            {event->object(), event->accessibleInterface()->text(QAccessible::Name)});
+    }
+}
+}  // namespace
+
+// What a screen reader is given: the sentences as the label's name, a drop-
+// down's value in its name, a table cell with its column's name, and the
+// chart's point reached with an arrow key in the chart's own name (it keeps
+// the focus, and a reader speaks its name changing).
+void TestProgress::a_screen_reader_hears_the_answers() {
+    const QString b = QStringLiteral("beginner");
+    auto window = window_on(
+        {game_file(at(QStringLiteral("pc.db")),
+                   {played(QStringLiteral("Budi"), 200, 1, b, QStringLiteral("03 Mar 2025")),
+                    played(QStringLiteral("Budi"), 250, 1, b, QStringLiteral("10 Mar 2025"))})});
+    window->choose_child(QStringLiteral("Budi"));
+    auto name_of = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+    };
+    auto* sentences = window->findChild<QLabel*>(QStringLiteral("sentences"));
+    QCOMPARE(name_of(sentences),
+             QStringLiteral("How the child is doing: Level 1 · Beginner: too few quizzes to tell "
+                            "yet, 2 finished, average 225"));
+    // A drop-down is named by its buddy label (on Linux its own name is its
+    // value): the label's name says both.
+    auto* period = window->findChild<QComboBox*>(QStringLiteral("period"));
+    auto buddy_of = [&window](QWidget* box) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->buddy() == box) return label;
+        }
+        return static_cast<QLabel*>(nullptr);
+    };
+    QCOMPARE(name_of(buddy_of(period)), QStringLiteral("Period: All results"));
+    QCOMPARE(period->accessibleName(), QStringLiteral("Period: All results"));
+    period->setCurrentIndex(1);
+    QCOMPARE(name_of(buddy_of(period)), QStringLiteral("Period: Last 4 weeks"));
+    QCOMPARE(buddy_of(period)->text(), QStringLiteral(" Period: "));
+    period->setCurrentIndex(0);
+    QCOMPARE(name_of(buddy_of(window->findChild<QComboBox*>(QStringLiteral("level")))),
+             QStringLiteral("Level shown in the chart: Level 1 · Beginner"));
+    QAccessibleInterface* children = QAccessible::queryAccessibleInterface(
+        window->findChild<QTableView*>(QStringLiteral("children")));
+    QCOMPARE(children->tableInterface()->cellAt(0, 1)->text(QAccessible::Name),
+             QStringLiteral("Quizzes: 2"));
+    QCOMPARE(children->tableInterface()->cellAt(0, 2)->text(QAccessible::Name),
+             QStringLiteral("Last played: 10 Mar 2025"));
+
+    auto* chart = window->findChild<QChartView*>(QStringLiteral("chart"));
+    chart->setFocus();
+    names_changed.clear();
+    // As when a screen reader is there: Qt reports events only then.
+    QPlatformAccessibility* platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform != nullptr);
+    const bool was_active = platform->isActive();
+    platform->setActive(true);
+    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&note_name_change);
+    QTest::keyClick(chart, Qt::Key_Home);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QAccessible::installUpdateHandler(previous);
+    platform->setActive(was_active);
+    QStringList heard;
+    for (const auto& [object, name] : names_changed) {
+        if (object == chart) heard << name;
+    }
+    QVERIFY2(heard.contains(QStringLiteral("Chart of Level 1 · Beginner. Week of 10 Mar 2025: "
+                                           "average 250 of 1 finished quiz")),
+             qPrintable(heard.join(u'|')));
 }
 
 // A teacher's folder: each PC's file in a folder of its own, at any depth,
@@ -1155,7 +1241,7 @@ void TestProgress::a_locked_file_is_read_once_free() {
     QTRY_VERIFY(files->index(0, 1)
                     .data(Qt::AccessibleTextRole)
                     .toString()
-                    .startsWith(QStringLiteral("Busy.")));
+                    .startsWith(QStringLiteral("State: Busy.")));
     // The window answers input meanwhile.
     auto* search = window.findChild<QLineEdit*>(QStringLiteral("search"));
     QTest::keyClicks(search, QStringLiteral("ca"));
@@ -1165,7 +1251,7 @@ void TestProgress::a_locked_file_is_read_once_free() {
     exec(game.get(), "ROLLBACK");
     QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 5000);
     QCOMPARE(files->index(0, 1).data(Qt::AccessibleTextRole).toString(),
-             QStringLiteral("1 result"));
+             QStringLiteral("State: 1 result"));
     QCOMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
              QStringList{QStringLiteral("Cai")});
 }
@@ -1198,8 +1284,9 @@ void TestProgress::a_half_saved_file_is_not_rolled_back() {
                               ->index(0, 1)
                               .data(Qt::AccessibleTextRole)
                               .toString();
-    QVERIFY2(state.startsWith(QStringLiteral("The file \"%1\" was left half-saved").arg(copy)),
-             qPrintable(state));
+    QVERIFY2(
+        state.startsWith(QStringLiteral("State: The file \"%1\" was left half-saved").arg(copy)),
+        qPrintable(state));
     // cleanup() finds both files with the bytes they had.
 }
 

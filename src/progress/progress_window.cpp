@@ -459,6 +459,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     sentences->setWordWrap(true);
     sentences->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     sentences->setFocusPolicy(Qt::StrongFocus);
+    // Its name is what a screen reader reads: the sentences themselves
+    // (set with them).
     sentences->setAccessibleName(QStringLiteral("How the child is doing"));
     sentences->setStyleSheet(focus_mark_sheet(QStringLiteral("QLabel")));
     child_layout->addWidget(sentences);
@@ -601,6 +603,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     for (QComboBox* box : {period_choice, level_choice, grade_choice}) {
         box->view()->setAccessibleName(box->accessibleName());
         box->setStyleSheet(focus_only_mark(QStringLiteral("QComboBox")));
+        // A screen reader names a drop-down by the label that is its buddy
+        // and does not always say its value: the label's name and the
+        // box's hold both ("Period: All results"), the label's text stays.
+        box->setProperty("told_as", box->accessibleName());
+        connect(box, &QComboBox::currentTextChanged, box, [box] { tell_value(box); });
+        tell_value(box);
     }
     for (QDateEdit* day : {from_day, to_day}) {
         day->setStyleSheet(focus_only_mark(QStringLiteral("QDateEdit")));
@@ -948,6 +956,7 @@ void ProgressWindow::refresh_class() {
         grade_choice->addItems(grades);
         grade_choice->setCurrentIndex(std::max(0, grade_choice->findText(grade_kept)));
     }
+    tell_value(grade_choice);
     class_sorted->set_grade(grade_choice->currentIndex() > 0 ? grade_choice->currentText()
                                                              : QString());
     class_model->set_rows(std::move(class_rows));
@@ -1031,6 +1040,10 @@ void ProgressWindow::show_child() {
     sentences->setText(child == nullptr ? QString()
                        : said.isEmpty() ? QStringLiteral("No quizzes in this period.")
                                         : said.join(QLatin1Char('\n')));
+    sentences->setAccessibleName(sentences->text().isEmpty()
+                                     ? QStringLiteral("How the child is doing")
+                                     : QStringLiteral("How the child is doing: ") +
+                                           sentences->text());
 
     // The level shown stays when the child has it; else the one played last.
     const QString kept = level_choice->currentText();
@@ -1050,6 +1063,7 @@ void ProgressWindow::show_child() {
     }
     if (shown < 0) shown = played_last;
     level_choice->setCurrentIndex(shown);
+    tell_value(level_choice);
     draw_chart();
 }
 
@@ -1182,6 +1196,17 @@ bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void ProgressWindow::tell_value(QComboBox* box) {
+    const QString name = box->property("told_as").toString();
+    const QString told = box->currentText().isEmpty()
+                             ? name
+                             : QStringLiteral("%1: %2").arg(name, box->currentText());
+    box->setAccessibleName(told);
+    for (QLabel* label : box->window()->findChildren<QLabel*>()) {
+        if (label->buddy() == box) label->setAccessibleName(told);
+    }
 }
 
 QString ProgressWindow::short_state(FileProblem problem) {

@@ -144,6 +144,8 @@ private:
     void refresh_tables();
     void refresh_class();
     void refresh_files();
+    // Names a drop-down, and the label that is its buddy, with its value.
+    static void tell_value(QComboBox* box);
     // A file's state in a few words, for its line in the list of files.
     static QString short_state(FileProblem problem);
     void show_child();

@@ -30,7 +30,10 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return cell.text;
         case Qt::AccessibleTextRole:
-            return cell.full.isEmpty() ? cell.text : cell.full;
+            // Read with its column's name: "Quizzes: 5", not a bare "5".
+            return QStringLiteral("%1: %2").arg(
+                index.column() < headers.size() ? headers.at(index.column()) : QString(),
+                cell.full.isEmpty() ? cell.text : cell.full);
         case Qt::ToolTipRole:
             // A tool tip that looks like markup is shown as markup; a stored
             // name such as "<b>Tom</b>" must show its brackets.

@@ -373,7 +373,12 @@ void TrendChart::choose_step(int index) {
     step = std::clamp(index, 0, static_cast<int>(shown.steps.size()) - 1);
     const TrendStep& chosen = shown.steps.at(step);
     mark->replace({QPointF(step_middle(shown, chosen), chosen.average.value_or(0))});
-    emit point_told(step_text(step));
+    // The chart keeps the focus: its name changing is what a screen reader
+    // speaks of it, so the point reached is in its name.
+    const QString words = step_text(step);
+    setAccessibleName(QStringLiteral("Chart of %1. %2").arg(shown.caption, words));
+    viewport()->setAccessibleName(accessibleName());
+    emit point_told(words);
 }
 
 QList<QLegendMarker*> TrendChart::entries() const {
