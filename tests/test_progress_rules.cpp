@@ -131,6 +131,21 @@ void TestProgressRules::a_trend_worked_out_by_hand_data() {
     QTest::newRow("a rise smaller than the swings")
         << swinging << int(Trend::Direction::up_and_down) << 56 << 0 << 250.0 << 360.0
         << QStringLiteral("Level 2 · Beginner: up and down, between 192 and 418 over 8 weeks");
+    // Beyond 100 quizzes the slopes are of quizzes half the list apart: a
+    // quiz a day for 120 days, 250 + 2 a day, 20 above and below in turn.
+    // Quizzes 60 days apart are on the same side: every slope is 2, the
+    // line 250 → 488, spread 20.
+    QString long_run;
+    for (int day = 0; day < 120; ++day) {
+        long_run += QStringLiteral("%1w%2.%3 %4")
+                        .arg(day == 0 ? QString() : QStringLiteral(" "))
+                        .arg(day / 7 + 1)
+                        .arg(day % 7)
+                        .arg(250 + 2 * day + (day % 2 == 0 ? 20 : -20));
+    }
+    QTest::newRow("a long run")
+        << long_run << int(Trend::Direction::improving) << 120 << 0 << 250.0 << 488.0
+        << QStringLiteral("Level 2 · Beginner: improving, from about 250 to 488 over 18 weeks");
     // 8 of 14 given up, more than half: the sentence leads with it.
     QTest::newRow("mostly given up")
         << QStringLiteral(
@@ -256,7 +271,7 @@ void TestProgressRules::a_child_stands_beside_the_class() {
     ClassResults results;
     results.add(played);
     const QDate today(2025, 12, 15);
-    const ClassMedians medians = class_medians(class_standing(results, Period{}, today));
+    const ClassMedians medians = class_medians(results, Period{}, today);
     QStringList said;
     for (const Child& child : results.children()) {
         QList<Trend> trends = trends_of(results, child, Period{}, today);

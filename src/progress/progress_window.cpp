@@ -1257,7 +1257,7 @@ QStringList ProgressWindow::files_left_out() const {
 }
 
 const ClassMedians& ProgressWindow::class_medians_now() const {
-    if (!medians) medians = class_medians(class_standing(results, shown_period, today()));
+    if (!medians) medians = class_medians(results, shown_period, today());
     return *medians;
 }
 

@@ -516,7 +516,7 @@ ReportsWritten write_every_report(const QString& folder, const ClassResults& fro
             return path;
         }
     };
-    const ClassMedians medians = class_medians(class_standing(from, period, today));
+    const ClassMedians medians = class_medians(from, period, today);
     ClassReport whole = class_report(from, period, today);
     whole.left_out = left_out;
     taken.remove(QStringLiteral("class report"));

@@ -36,6 +36,21 @@ QString counted(int count, const char* one, const char* many) {
                       : QStringLiteral("%1 %2").arg(count).arg(QLatin1String(many));
 }
 
+// The level and the rank of the difficulty of a result the figures count
+// (a game level 1 to 4, one of the game's difficulties, a readable date).
+std::optional<std::pair<int, int>> counted_group(const ClassResults& from, int index) {
+    const StoredResult& result = from.results().at(index);
+    const auto* level = std::get_if<qint64>(&result.level);
+    const QString* difficulty = std::get_if<QString>(&result.difficulty);
+    if (level == nullptr || *level < 1 || *level > 4 || difficulty == nullptr ||
+        from.moment(index) == unknown_moment) {
+        return std::nullopt;
+    }
+    const std::optional<int> rank = difficulty_index(*difficulty);
+    if (!rank) return std::nullopt;
+    return std::pair{static_cast<int>(*level), *rank};
+}
+
 QString span_text(const Trend& trend) {
     return trend.step == Trend::Step::week ? counted(trend.span, "week", "weeks")
                                            : counted(trend.span, "month", "months");
@@ -110,11 +125,11 @@ double median_of(QList<double>& values) {
 
 // Beyond this many finished quizzes the line's slope is the median of the
 // slopes between quizzes half the list apart, not between every two.
-constexpr qsizetype every_pair_up_to = 400;
+constexpr qsizetype every_pair_up_to = 100;
 
-// Works out the figures, the direction and the sentence of a trend from its
-// quizzes.
-void judge(Trend& trend) {
+// Works out the figures of a trend from its quizzes and, `with_direction`,
+// its direction and sentence.
+void judge(Trend& trend, bool with_direction) {
     QList<double> days;
     QList<double> scores;
     QSet<qint64> weeks;
@@ -148,6 +163,7 @@ void judge(Trend& trend) {
     for (qsizetype i = count - recent; i < count; ++i) recent_sum += scores.at(i);
     trend.recent_average = recent_sum / static_cast<double>(recent);
     trend.steady_band = std::max(steady_within_points, 0.1 * *trend.average);
+    if (!with_direction) return;
 
     if (count < fewest_for_trend || trend.weeks_played < fewest_weeks_for_trend) {
         trend.direction = Trend::Direction::too_few;
@@ -275,7 +291,7 @@ bool finished(const StoredResult& result) {
 }
 
 QList<Trend> trends_of(const ClassResults& from, const Child& child, const Period& period,
-                       QDate today) {
+                       QDate today, bool with_direction) {
     // The child's dated results at the game's levels and difficulties.
     struct Kept {
         int index;
@@ -286,18 +302,10 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
     qint64 last_day = 0;
     bool any = false;
     for (int i : in_period(from, child.results, period, today)) {
-        const StoredResult& result = from.results().at(i);
-        const auto* level = std::get_if<qint64>(&result.level);
-        const QString* difficulty = std::get_if<QString>(&result.difficulty);
-        const qint64 moment = from.moment(i);
-        if (level == nullptr || *level < 1 || *level > 4 || difficulty == nullptr ||
-            moment == unknown_moment) {
-            continue;
-        }
-        const std::optional<int> rank = difficulty_index(*difficulty);
-        if (!rank) continue;
-        const qint64 day = moment / minutes_a_day;
-        groups[{static_cast<int>(*level), *rank}].append({i, day});
+        const std::optional<std::pair<int, int>> group = counted_group(from, i);
+        if (!group) continue;
+        const qint64 day = from.moment(i) / minutes_a_day;
+        groups[*group].append({i, day});
         first_day = any ? std::min(first_day, day) : day;
         last_day = any ? std::max(last_day, day) : day;
         any = true;
@@ -363,19 +371,41 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
                                    latest->start.month() - first->start.month() + 1;
         }
         trend.best_possible = best_possible_score(trend.level);
-        judge(trend);
+        judge(trend, with_direction);
         trends.append(std::move(trend));
     }
     return trends;
 }
 
-ClassMedians class_medians(const QList<Standing>& rows) {
+ClassMedians class_medians(const ClassResults& from, const Period& period, QDate today) {
+    // Each child's recent average per level and difficulty: of the last five
+    // finished quizzes, as trends_of works it out, found from the latest back.
+    std::map<std::pair<int, QString>, QList<double>> averages;
+    for (const Child& child : from.children()) {
+        std::map<std::pair<int, int>, std::pair<double, int>> recent;  // sum, count
+        const QList<int> shown = in_period(from, child.results, period, today);
+        for (auto i = shown.crbegin(); i != shown.crend(); ++i) {
+            if (!finished(from.results().at(*i))) continue;
+            const std::optional<std::pair<int, int>> group = counted_group(from, *i);
+            if (!group) continue;
+            auto& [sum, count] = recent[*group];
+            if (count == 5) continue;
+            sum += *score_of(from.results().at(*i).score);
+            ++count;
+        }
+        for (const auto& [group, figures] : recent) {
+            const QString key =
+                QLatin1String(difficulties.at(static_cast<std::size_t>(group.second)).key);
+            averages[{group.first, key}].append(figures.first / figures.second);
+        }
+    }
     ClassMedians medians;
-    for (const Standing& row : rows) {
-        if (!row.class_median) continue;
-        ClassMedian& made = medians[{row.level, row.difficulty}];
-        made.median = *row.class_median;
-        if (row.recent_average) ++made.children;
+    for (auto& [key, values] : averages) {
+        std::sort(values.begin(), values.end());
+        const qsizetype middle = values.size() / 2;
+        medians[key] = {values.size() % 2 == 1 ? values.at(middle)
+                                               : (values.at(middle - 1) + values.at(middle)) / 2,
+                        static_cast<int>(values.size())};
     }
     return medians;
 }
@@ -421,10 +451,9 @@ QString grade_of(const ClassResults& from, const Child& child) {
 
 QList<Standing> class_standing(const ClassResults& from, const Period& period, QDate today) {
     QList<Standing> rows;
-    std::map<std::pair<int, QString>, QList<double>> averages;  // per level and difficulty
     for (const Child& child : from.children()) {
         const QString grade = grade_of(from, child);
-        for (const Trend& trend : trends_of(from, child, period, today)) {
+        for (const Trend& trend : trends_of(from, child, period, today, false)) {
             Standing row;
             row.name = child.name;
             row.grade = grade;
@@ -436,9 +465,6 @@ QList<Standing> class_standing(const ClassResults& from, const Period& period, Q
             row.quizzes = trend.finished + trend.given_up;
             row.recent_average = trend.recent_average;
             row.gives_up_most = trend.gives_up_most;
-            if (row.recent_average) {
-                averages[{row.level, row.difficulty}].append(*row.recent_average);
-            }
             rows.append(std::move(row));
         }
     }
@@ -458,15 +484,13 @@ QList<Standing> class_standing(const ClassResults& from, const Period& period, Q
         row.caption = QStringLiteral("No quizzes yet");
         rows.append(std::move(row));
     }
-    for (auto& [key, values] : averages) std::sort(values.begin(), values.end());
+    const ClassMedians medians = class_medians(from, period, today);
     for (Standing& row : rows) {
         if (row.level == 0) continue;
         row.well_below = row.gives_up_most;
-        const QList<double>& values = averages[{row.level, row.difficulty}];
-        if (values.isEmpty()) continue;
-        const qsizetype middle = values.size() / 2;
-        row.class_median = values.size() % 2 == 1 ? values.at(middle)
-                                                  : (values.at(middle - 1) + values.at(middle)) / 2;
+        const auto found = medians.find({row.level, row.difficulty});
+        if (found == medians.end()) continue;
+        row.class_median = found->second.median;
         if (row.recent_average && *row.recent_average < well_below_share * *row.class_median) {
             row.well_below = true;
         }

@@ -121,8 +121,10 @@ int best_possible_score(int level);
 // The trends of a child in a period, one per game level (1 to 4) and
 // difficulty played, by level then difficulty. Results at other levels, at an
 // unknown difficulty or without a readable date are left out.
+// Without `with_direction` only the figures are worked out (no line, no
+// direction, no sentence): what the class's view and medians need.
 QList<Trend> trends_of(const ClassResults& from, const Child& child, const Period& period,
-                       QDate today);
+                       QDate today, bool with_direction = true);
 
 // A score or an average as the sentences say it: rounded to a whole number.
 QString whole_text(double value);
@@ -150,15 +152,16 @@ struct Standing {
 };
 inline constexpr double well_below_share = 0.8;
 
-// The class medians of the recent averages per level and difficulty, with
-// how many children they are of (class_standing's, for children at a level
-// with a finished quiz).
+// Per level and difficulty (the game's key), the median of the children's
+// recent averages (of their last five finished quizzes there in the period),
+// over the children who finished a quiz there, and how many they are. The
+// class view's medians are these.
 struct ClassMedian {
     double median = 0;
     int children = 0;
 };
 using ClassMedians = std::map<std::pair<int, QString>, ClassMedian>;
-ClassMedians class_medians(const QList<Standing>& rows);
+ClassMedians class_medians(const ClassResults& from, const Period& period, QDate today);
 
 // Where a child stands beside the class, for each of `trends` where other
 // children of the open files finished a quiz at that level and difficulty:
