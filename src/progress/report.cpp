@@ -504,7 +504,7 @@ ReportsWritten write_every_report(const QString& folder, const ClassResults& fro
     auto free_path = [&](const QString& base) {
         for (int n = 1;; ++n) {
             const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
-            const QString path = QDir(where).filePath(name + QStringLiteral(".pdf"));
+            QString path = QDir(where).filePath(name + QStringLiteral(".pdf"));
             const QFileInfo there(path);
             if (taken.contains(name.toCaseFolded())) continue;
             if (there.exists() || there.isSymLink()) {
