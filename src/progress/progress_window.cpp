@@ -222,6 +222,78 @@ QString installed_data_file() {
 ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zelvaro Progress"));
 
+    make_commands();
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    setCentralWidget(split);
+
+    QWidget* left = make_children_and_files(split);
+
+    // Right: the chosen child, and the class.
+    tabs = new QTabWidget(split);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setAccessibleName(QStringLiteral("Child or class"));
+    // Fusion paints a tab page in the button colour, the game's bright blue.
+    QPalette tab_palette = tabs->palette();
+    tab_palette.setColor(QPalette::Button, QColor(theme::inner_frame));
+    tabs->setPalette(tab_palette);
+    mark_tab_focus(tabs);
+
+    make_child_page();
+    make_class_page();
+    // The class's figures are worked out when they are first looked at.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int shown_tab) {
+        if (shown_tab == 1 && class_stale) refresh_class();
+    });
+
+    split->addWidget(left);
+    split->addWidget(tabs);
+
+    // Tab goes as the screen reads (the toolbar, the left column top to
+    // bottom, then the right side top to bottom) because the controls are
+    // made in that order.
+
+    // A drop-down's list is named as its box is. The style's own focus mark
+    // on a drop-down or a date is a faint line in the accent colour: the
+    // same mark as the tables' instead, drawn only while focused.
+    for (QComboBox* box : {period_choice, level_choice, grade_choice}) {
+        box->view()->setAccessibleName(box->accessibleName());
+        box->setStyleSheet(focus_only_mark(QStringLiteral("QComboBox")));
+        // A screen reader names a drop-down by the label that is its buddy
+        // and does not always say its value: the label's name and the
+        // box's hold both ("Period: All results"), the label's text stays.
+        box->setProperty("told_as", box->accessibleName());
+        connect(box, &QComboBox::currentTextChanged, box, [box] { tell_value(box); });
+        tell_value(box);
+    }
+    for (QDateEdit* day : {from_day, to_day}) {
+        day->setStyleSheet(focus_only_mark(QStringLiteral("QDateEdit")));
+    }
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setSizes({340, 900});
+
+    // How many files were read, and how many not: a message of the moment
+    // ("Exported to …") shows over it for a while, and it comes back.
+    files_summary = new QLabel(this);
+    files_summary->setObjectName(QStringLiteral("files_summary"));
+    files_summary->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(files_summary, 1);
+
+    setWindowIcon(QIcon(QStringLiteral(":/icons/org.zelvaro.Progress.svg")));
+    const QSize wanted(1280, 800);
+    if (const QScreen* screen = this->screen()) {
+        // Room for a window manager's frame and title bar too: the frame's
+        // size is not known before it is drawn, and some never tell it.
+        resize(wanted.boundedTo(screen->availableSize() - QSize(16, 48)));
+    } else {
+        resize(wanted);
+    }
+    show_child();
+}
+
+// The menus with every command and its shortcut, the toolbar and the period.
+void ProgressWindow::make_commands() {
     // Every command is in the menu, with its shortcut shown there; the
     // toolbar repeats the common ones.
     QMenu* file_menu = menuBar()->addMenu(QStringLiteral("&File"));
@@ -366,12 +438,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     connect(period_choice, &QComboBox::currentIndexChanged, this, period_changed);
     connect(from_day, &QDateEdit::dateChanged, this, period_changed);
     connect(to_day, &QDateEdit::dateChanged, this, period_changed);
+}
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    setCentralWidget(split);
-
+// The left column: the search, the children and the list of files.
+QWidget* ProgressWindow::make_children_and_files(QWidget* parent) {
     // Left: the children, a search over their names, and the files read.
-    auto* left = new QWidget(split);
+    auto* left = new QWidget(parent);
     auto* left_layout = new QVBoxLayout(left);
     left_layout->setContentsMargins(8, 8, 4, 8);
     search = new QLineEdit(left);
@@ -432,17 +504,11 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     files_view->horizontalHeader()->resizeSection(column(FilesColumn::file), 140);
     files_label->setBuddy(files_view);
     left_layout->addWidget(files_view, 2);
+    return left;
+}
 
-    // Right: the chosen child, and the class.
-    tabs = new QTabWidget(split);
-    tabs->setObjectName(QStringLiteral("tabs"));
-    tabs->setAccessibleName(QStringLiteral("Child or class"));
-    // Fusion paints a tab page in the button colour, the game's bright blue.
-    QPalette tab_palette = tabs->palette();
-    tab_palette.setColor(QPalette::Button, QColor(theme::inner_frame));
-    tabs->setPalette(tab_palette);
-    mark_tab_focus(tabs);
-
+// The chosen child's page: the sentences, the chart and the figures.
+void ProgressWindow::make_child_page() {
     auto* child_page = new QWidget(tabs);
     auto* child_layout = new QVBoxLayout(child_page);
     child_layout->setContentsMargins(8, 8, 8, 8);
@@ -502,7 +568,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* lower = new QTabWidget(child_page);
     lower->setObjectName(QStringLiteral("child_tables"));
     lower->setAccessibleName(QStringLiteral("Figures or chart data"));
-    lower->setPalette(tab_palette);
+    lower->setPalette(tabs->palette());
     mark_tab_focus(lower);
     auto* figures_view =
         make_table(figures_model, QStringLiteral("Figures per level"), lower, true);
@@ -524,7 +590,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     child_layout->addWidget(point_words);
     child_layout->addWidget(lower, 2);
     tabs->addTab(child_page, QStringLiteral("Child"));
+}
 
+// The class's page: who is struggling, beside the class median.
+void ProgressWindow::make_class_page() {
     // The class: who is struggling, beside the class median.
     auto* class_page = new QWidget(tabs);
     auto* class_layout = new QVBoxLayout(class_page);
@@ -585,55 +654,6 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
         tabs->setCurrentIndex(0);
     });
     tabs->addTab(class_page, QStringLiteral("Class"));
-    // The class's figures are worked out when they are first looked at.
-    connect(tabs, &QTabWidget::currentChanged, this, [this](int shown_tab) {
-        if (shown_tab == 1 && class_stale) refresh_class();
-    });
-
-    split->addWidget(left);
-    split->addWidget(tabs);
-
-    // Tab goes as the screen reads (the toolbar, the left column top to
-    // bottom, then the right side top to bottom) because the controls are
-    // made in that order.
-
-    // A drop-down's list is named as its box is. The style's own focus mark
-    // on a drop-down or a date is a faint line in the accent colour: the
-    // same mark as the tables' instead, drawn only while focused.
-    for (QComboBox* box : {period_choice, level_choice, grade_choice}) {
-        box->view()->setAccessibleName(box->accessibleName());
-        box->setStyleSheet(focus_only_mark(QStringLiteral("QComboBox")));
-        // A screen reader names a drop-down by the label that is its buddy
-        // and does not always say its value: the label's name and the
-        // box's hold both ("Period: All results"), the label's text stays.
-        box->setProperty("told_as", box->accessibleName());
-        connect(box, &QComboBox::currentTextChanged, box, [box] { tell_value(box); });
-        tell_value(box);
-    }
-    for (QDateEdit* day : {from_day, to_day}) {
-        day->setStyleSheet(focus_only_mark(QStringLiteral("QDateEdit")));
-    }
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
-    split->setSizes({340, 900});
-
-    // How many files were read, and how many not: a message of the moment
-    // ("Exported to …") shows over it for a while, and it comes back.
-    files_summary = new QLabel(this);
-    files_summary->setObjectName(QStringLiteral("files_summary"));
-    files_summary->setTextFormat(Qt::PlainText);
-    statusBar()->addWidget(files_summary, 1);
-
-    setWindowIcon(QIcon(QStringLiteral(":/icons/org.zelvaro.Progress.svg")));
-    const QSize wanted(1280, 800);
-    if (const QScreen* screen = this->screen()) {
-        // Room for a window manager's frame and title bar too: the frame's
-        // size is not known before it is drawn, and some never tell it.
-        resize(wanted.boundedTo(screen->availableSize() - QSize(16, 48)));
-    } else {
-        resize(wanted);
-    }
-    show_child();
 }
 
 ProgressWindow::~ProgressWindow() {

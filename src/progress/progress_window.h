@@ -136,6 +136,11 @@ private:
     // Once the window manager has put its frame on: window and frame within
     // the screen's free area, the status line on screen.
     void fit_to_screen();
+    // The parts of the window, made in the order Tab takes them.
+    void make_commands();
+    QWidget* make_children_and_files(QWidget* parent);
+    void make_child_page();
+    void make_class_page();
     void read_file(int index);
     void remove_file(int index);
     void take_reading(int index, FileReading reading);
