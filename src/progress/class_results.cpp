@@ -141,32 +141,6 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
     return kept;
 }
 
-void ValueIndex::reserve(qsizetype count) {
-    if (2 * count <= table.size()) return;
-    qsizetype size = 16;
-    int bits = 4;
-    while (size < 2 * count) {
-        size *= 2;
-        ++bits;
-    }
-    Q_ASSERT(bits <= 32);
-    QList<Slot> old(size);
-    old.swap(table);
-    shift = 32 - bits;
-    used = 0;
-    for (const Slot& slot : std::as_const(old)) {
-        if (slot.index >= 0) insert_checked(slot.check, slot.index);
-    }
-}
-
-void ValueIndex::insert_checked(std::uint32_t check, int index) {
-    if (2 * (used + 1) > table.size()) reserve(std::max<qsizetype>(used + 1, 2 * used));
-    qsizetype at = check >> shift;
-    while (table.at(at).index >= 0) at = (at + 1) & (table.size() - 1);
-    table[at] = Slot{check, index};
-    ++used;
-}
-
 const StoredResult& ResultList::at(qsizetype index) const {
     Q_ASSERT(index >= 0 && index < count);
     if (blocks.size() == 1) return blocks.first().at(index);
@@ -286,10 +260,12 @@ QMap<int, int> ClassResults::add(ResultBlock results) {
             for (const StoredResult& result : all) taken.insert(hash_of(result), index++);
         }
         auto held_by = [this](std::uint64_t hash, const StoredResult& result) {
-            const int found = taken.find(hash, [&](int i) {
-                return all.at(i).file != result.file && same_values(all.at(i), result);
-            });
-            return found < 0 ? -1 : all.at(found).file;
+            for (auto found = taken.constFind(hash); found != taken.cend() && found.key() == hash;
+                 ++found) {
+                const StoredResult& held = all.at(found.value());
+                if (held.file != result.file && same_values(held, result)) return held.file;
+            }
+            return -1;
         };
         // Every result is hashed before any is moved.
         {

@@ -81,43 +81,6 @@ private:
     qsizetype count = 0;
 };
 
-// Indices of results by a hash of their values: open addressing with
-// linear probing in one flat table, so that a hundred thousand results are
-// remembered and looked up without a node or a list each. A slot keeps 32
-// bits of the mixed hash, which also place it (by their top bits), so the
-// table is 8 bytes a result at most half full. Several results may share
-// those bits; `matches` tells them apart.
-class ValueIndex {
-public:
-    bool isEmpty() const { return used == 0; }
-    void reserve(qsizetype count);
-    void insert(std::uint64_t hash, int index) { insert_checked(check_of(hash), index); }
-    // The first index of that hash for which `matches(index)` holds, or -1.
-    template <typename Matches>
-    int find(std::uint64_t hash, const Matches& matches) const {
-        if (table.isEmpty()) return -1;
-        const std::uint32_t check = check_of(hash);
-        for (qsizetype at = check >> shift;; at = (at + 1) & (table.size() - 1)) {
-            const Slot& slot = table.at(at);
-            if (slot.index < 0) return -1;
-            if (slot.check == check && matches(slot.index)) return slot.index;
-        }
-    }
-
-private:
-    struct Slot {
-        std::uint32_t check = 0;
-        int index = -1;  // none
-    };
-    static std::uint32_t check_of(std::uint64_t hash) {
-        return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32);
-    }
-    void insert_checked(std::uint32_t check, int index);
-    QList<Slot> table;  // a power of two of them (at most 2^32), at most half used
-    int shift = 32;     // 32 less the bits of a place in the table
-    qsizetype used = 0;
-};
-
 struct Child {
     QString name;
     int quizzes = 0;
@@ -156,8 +119,9 @@ private:
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids
     // The results taken, by the hash of their values; made when a second
-    // file comes.
-    ValueIndex taken;
+    // file comes. Several results may share a hash: same_values tells them
+    // apart.
+    QMultiHash<std::uint64_t, int> taken;
     QList<std::uint64_t> new_hashes;
     QList<RegisteredPlayer> registered;
 };
