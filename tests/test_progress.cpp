@@ -5,12 +5,17 @@
 
 #include "app/theme.h"
 #include "progress/csv_export.h"
+#include "progress/data_files.h"
 #include "progress/progress_window.h"
+#include "progress/table_model.h"
 #include "progress/trend_chart.h"
 #include "quiz/difficulty.h"
 #include "store/game_database.h"
 #include "store/result_reader.h"
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QApplication>
@@ -34,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -180,6 +186,25 @@ QList<QStringList> shown(const QAbstractItemModel* model) {
     return rows;
 }
 
+// The cells as a screen reader is told them after their column's name (and
+// as their tool tips say): in the list of files, the full path and the whole
+// sentence.
+QList<QStringList> told(const QAbstractItemModel* model) {
+    QList<QStringList> rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            // Told with the column's name first.
+            const QString name =
+                model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ");
+            const QString text = model->index(row, column).data(Qt::AccessibleTextRole).toString();
+            cells << (text.startsWith(name) ? text.mid(name.size()) : QStringLiteral("?") + text);
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
 QStringList names_in(const QAbstractItemModel* model) {
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -201,6 +226,9 @@ private slots:
     void figures_per_child_worked_out_by_hand();
     void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
+    void an_empty_page_says_why();
+    void every_childs_report_at_once();
+    void a_screen_reader_hears_the_answers();
     void a_folder_of_pcs_files_with_a_copy();
     void a_shared_result_stays_when_the_file_it_counted_under_goes();
     void a_long_name_leaves_the_window_as_it_is();
@@ -328,7 +356,7 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(shown(figures->model()),
              (QList<QStringList>{
                  {QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                  QStringLiteral("7"), QStringLiteral("-"), QStringLiteral("1")},
+                  QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1")},
                  {QStringLiteral("2"), QStringLiteral("Intermediate"), QStringLiteral("6"),
                   QStringLiteral("60"), QStringLiteral("36"), QStringLiteral("1")}}));
     QCOMPARE(figures->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(),
@@ -344,10 +372,11 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(from_second, 4);
 
     // The answers in words, the same on screen and to the screen reader.
-    // Sat 01 and Sun 02 Mar are the week of 24 Feb (10, 20: 15); the week
-    // of 03 Mar has 40, 50, 60 (50) and the quiz given up.
+    // Five finished quizzes in two weeks are too few for a trend; the one
+    // given up is counted apart.
     const QString level_two = QStringLiteral(
-        "Level 2 · Intermediate: improving, average 15 → 50 over 2 weeks, 1 quiz given up");
+        "Level 2 · Intermediate: too few quizzes to tell yet, 5 finished, average 36, 1 quiz "
+        "given up");
     const QString level_one =
         QStringLiteral("Level 1 · Beginner: no quiz finished yet, 1 quiz given up");
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("sentences"))->text(),
@@ -420,6 +449,12 @@ void TestProgress::the_class_view_finds_who_struggles() {
         rows << played(QStringLiteral("Eve"), 5, 2, beginner,
                        QStringLiteral("0%1 Mar 2025").arg(day), QStringLiteral("SURRENDER"));
     }
+    // Gus finishes well (460, 470) but gives up three of his five quizzes.
+    for (int day = 2; day <= 6; ++day) {
+        rows << played(QStringLiteral("Gus"), day <= 3 ? 440 + day * 10 : 20, 2, beginner,
+                       QStringLiteral("0%1 Mar 2025").arg(day),
+                       day <= 3 ? QStringLiteral("FINISHED") : QStringLiteral("SURRENDER"));
+    }
     rows[0].age = 8;  // Ali's first quiz at 8; the latest (9) decides
     rows[6].age = 8;
     rows[7].age = 8;
@@ -441,18 +476,38 @@ void TestProgress::the_class_view_finds_who_struggles() {
     QStringList marked;
     QStringList medians;
     for (const QStringList& row : shown(class_view->model())) {
-        if (!row.at(7).isEmpty()) marked << row.at(0);
+        if (!row.at(7).isEmpty()) marked << row.at(0) + u' ' + row.at(7);
         medians << QStringLiteral("%1 %2 %3 %4").arg(row.at(0), row.at(1), row.at(5), row.at(6));
     }
-    QCOMPARE(marked, (QStringList{QStringLiteral("▼ Ali"), QStringLiteral("▼ Bea"),
-                                  QStringLiteral("▼ Eve")}));
+    // The median of 100, 300, 400, 410, 465 and 500 is 405; under 80 % of
+    // it (324) is well below.
+    QCOMPARE(marked,
+             (QStringList{QStringLiteral("▼ Ali Well below"), QStringLiteral("▼ Bea Well below"),
+                          QStringLiteral("▼ Eve Gives up most"),
+                          QStringLiteral("▼ Gus Gives up most")}));
     QCOMPARE(medians,
              (QStringList{
-                 QStringLiteral("▼ Ali Darjah 3 100 400"), QStringLiteral("▼ Bea Darjah 2 300 400"),
-                 QStringLiteral("Cai Darjah 3 400 400"), QStringLiteral("Dan Darjah 3 410 400"),
-                 QStringLiteral("▼ Eve Darjah 3 - 400"), QStringLiteral("Fay Darjah 3 500 400"),
-                 QStringLiteral("Zed Darjah 2 - -")}));
-    QCOMPARE(class_view->model()->index(6, 2).data().toString(), QStringLiteral("No quizzes yet"));
+                 QStringLiteral("▼ Ali Darjah 3 100 405"), QStringLiteral("▼ Bea Darjah 2 300 405"),
+                 QStringLiteral("Cai Darjah 3 400 405"), QStringLiteral("Dan Darjah 3 410 405"),
+                 QStringLiteral("▼ Eve Darjah 3 - 405"), QStringLiteral("Fay Darjah 3 500 405"),
+                 QStringLiteral("▼ Gus Darjah 3 465 405"), QStringLiteral("Zed Darjah 2 - -")}));
+    QCOMPARE(class_view->model()->index(7, 2).data().toString(), QStringLiteral("No quizzes yet"));
+
+    // A click on a caption sorts by its column.
+    QHeaderView* header = class_view->horizontalHeader();
+    const int average_column = column(ClassColumn::recent_average);
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(average_column) + 5, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), average_column);
+    QStringList by_average;
+    for (const QStringList& row : shown(class_view->model())) {
+        if (row.at(average_column) != QStringLiteral("-")) by_average << row.at(average_column);
+    }
+    QCOMPARE(by_average,
+             (QStringList{QStringLiteral("100"), QStringLiteral("300"), QStringLiteral("400"),
+                          QStringLiteral("410"), QStringLiteral("465"), QStringLiteral("500")}));
+    class_view->sortByColumn(column(ClassColumn::name), Qt::AscendingOrder);
 
     auto* grade = window->findChild<QComboBox*>(QStringLiteral("grade"));
     grade->setCurrentIndex(grade->findText(QStringLiteral("Darjah 2")));
@@ -510,38 +565,267 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     window.show();
     auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
     QTRY_COMPARE(window.class_results().results().size(), 1);
-    QTRY_VERIFY(shown(files_view->model()).last().at(1).startsWith(QStringLiteral("Busy.")));
+    QTRY_VERIFY(told(files_view->model()).at(4).at(1).startsWith(QStringLiteral("Busy.")));
     QTRY_COMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
                  QStringList{QStringLiteral("Ali")});
-    const QList<QStringList> files = shown(files_view->model());
+    // One line a file, the files not read first (by path): its folder and
+    // name and a short state shown, the full path and the whole sentence
+    // told and in its tool tip.
+    const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), paths.size());
-    QCOMPARE(files.at(0).at(1), QStringLiteral("1 result"));
-    for (int i = 1; i < files.size(); ++i) {
-        const QString expected = cases[i - 1].sentence.arg(cases[i - 1].path);
-        QVERIFY2(files.at(i).at(1).startsWith(expected), qPrintable(files.at(i).at(1)));
+    QCOMPARE(files.last(), (QStringList{good, QStringLiteral("1 result")}));
+    const QString folder = QFileInfo(dir->path()).fileName() + u'/';
+    QCOMPARE(
+        shown(files_view->model()),
+        (QList<QStringList>{
+            {folder + QStringLiteral("damaged.db"), QStringLiteral("Damaged or not the game's")},
+            {folder + QStringLiteral("empty.db"), QStringLiteral("Not a data file of the game")},
+            {folder + QStringLiteral("folder.db"), QStringLiteral("No data file in it")},
+            {folder + QStringLiteral("foreign.db"), QStringLiteral("Not a data file of the game")},
+            {folder + QStringLiteral("locked.db"), QStringLiteral("Locked: waiting")},
+            {folder + QStringLiteral("misspelt.db"), QStringLiteral("No such file")},
+            {folder + QStringLiteral("notes.db"), QStringLiteral("Not a data file of the game")},
+            {folder + QStringLiteral("good.db"), QStringLiteral("1 result")}}));
+    for (const auto& each : cases) {
+        const auto row =
+            std::find_if(files.cbegin(), files.cend(),
+                         [&each](const QStringList& file) { return file.at(0) == each.path; });
+        QVERIFY2(row != files.cend(), qPrintable(each.path));
+        QVERIFY2(row->at(1).startsWith(each.sentence.arg(each.path)), qPrintable(row->at(1)));
     }
+    QVERIFY(files_view->model()
+                ->index(0, 1)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("or it is damaged")));
     QTRY_COMPARE(window.findChild<QLabel*>(QStringLiteral("files_summary"))->text(),
                  QStringLiteral("1 child, 1 result. 7 of 8 files not read; 1 waits for its lock."));
-    // Each sentence is shown whole: its row is as tall as its wrapped text,
-    // also once a column is made narrower.
-    const QAbstractItemView* as_view = files_view;  // where sizeHintForRow is public
-    auto rows_fit = [files_view, as_view] {
-        for (int row = 0; row < files_view->model()->rowCount(); ++row) {
-            if (files_view->rowHeight(row) < as_view->sizeHintForRow(row)) return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY(rows_fit());
-    QVERIFY(as_view->sizeHintForRow(1) > 2 * files_view->fontMetrics().height());
+    // A parent's report names the files of the game it lacks, one plain line
+    // each; a folder, an empty file, another kind of file or another
+    // program's database are not a parent's business.
+    const QString lacks = QStringLiteral(": quizzes stored there are not in this report");
+    QCOMPARE(
+        window.files_left_out(),
+        (QStringList{QStringLiteral("The file misspelt.db was not found") + lacks,
+                     QStringLiteral("The file damaged.db is damaged") + lacks,
+                     QStringLiteral("The file locked.db was locked by another program") + lacks}));
+    // A PC's file with the game's own name is named by its folder.
+    QCOMPARE(parent_line(QStringLiteral("/stick/class/pc27/kelvora_data.db"), FileProblem::damaged),
+             QStringLiteral("The file from pc27 is damaged") + lacks);
+    for (int row = 0; row < files_view->model()->rowCount(); ++row) {
+        QCOMPARE(files_view->rowHeight(row), files_view->verticalHeader()->defaultSectionSize());
+    }
+    // The file chosen stays chosen while the locked one is tried again.
+    files_view->setCurrentIndex(files_view->model()->index(1, 0));
+    QTest::qWait(2200);
+    QCOMPARE(files_view->currentIndex().row(), 1);
     QVERIFY(!QFile::exists(at(QStringLiteral("misspelt.db"))));
     exec(game.get(), "ROLLBACK");
     game.reset();
-    // Once every file is settled nothing shows the list again by itself.
     QTRY_VERIFY(!window.loading());
-    QTest::qWait(400);
-    QTRY_VERIFY(rows_fit());
-    files_view->horizontalHeader()->resizeSection(0, 60);
-    QTRY_VERIFY(rows_fit());
+    QCOMPARE(files_view->currentIndex().data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("File: ") + at(QStringLiteral("empty.db")));
+}
+
+// With no child to show, the page and the chart say why in a sentence: files
+// still waiting for a lock, none readable, or no results in those read.
+void TestProgress::an_empty_page_says_why() {
+    QByteArray damaged("SQLite format 3");
+    damaged.append('\0');
+    damaged.append(QByteArray(4080, '\x5a'));
+    const QString broken = bytes_file(at(QStringLiteral("damaged.db")), damaged);
+    const QString locked = game_file(at(QStringLiteral("locked.db")), {});
+    Db game = open_db(locked);
+    exec(game.get(), "BEGIN EXCLUSIVE");
+    remember_files();
+    ProgressWindow window;
+    window.open_files({broken, locked});
+    window.show();
+    auto* title = window.findChild<QLabel*>(QStringLiteral("child_title"));
+    auto* chart = window.findChild<QChartView*>(QStringLiteral("chart"));
+    const QString waiting = QStringLiteral("Waiting for the files to be read");
+    QTRY_COMPARE(title->text(), waiting);
+    QCOMPARE(chart->chart()->title(), waiting);
+    QVERIFY(chart->chart()->axes().isEmpty());
+    exec(game.get(), "ROLLBACK");
+    game.reset();
+    QTRY_COMPARE(title->text(), QStringLiteral("No results yet"));
+    auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
+    files_view->setFocus();
+    files_view->setCurrentIndex(files_view->model()->index(1, 0));
+    QTest::keyClick(files_view, Qt::Key_Delete);
+    QTRY_COMPARE(title->text(), QStringLiteral("None of the open files could be read"));
+    QCOMPARE(chart->chart()->title(), QStringLiteral("None of the open files could be read"));
+}
+
+// Every child's report at once, from the command line without a display:
+// one PDF per child, named after the child and safe for any file system,
+// and the class report; a file already there is never written over. A
+// folder that cannot be written and files none of which can be read are
+// said plainly, with a status that is not 0.
+void TestProgress::every_childs_report_at_once() {
+    const QString b = QStringLiteral("beginner");
+    const QString long_name = QStringLiteral(
+        "Muhammad Irfan Haziq bin Mohd Zainal Abidin Al-Hafiz "
+        "bin Haji Ahmad");
+    QDir(dir->path()).mkpath(QStringLiteral("class/pc01"));
+    QDir(dir->path()).mkpath(QStringLiteral("class/pc27"));
+    QList<Row> rows;
+    for (const QString& name :
+         {QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("Chen Wei\nLing"),
+          QStringLiteral("CON"), QStringLiteral("a/b: c?"), long_name, QStringLiteral(" . ")}) {
+        rows << played(name, 300, 1, b, QStringLiteral("03 Mar 2025"));
+    }
+    game_file(at(QStringLiteral("class/pc01/kelvora_data.db")), rows);
+    QByteArray damaged("SQLite format 3");
+    damaged.append('\0');
+    damaged.append(QByteArray(4080, '\x5a'));
+    bytes_file(at(QStringLiteral("class/pc27/kelvora_data.db")), damaged);
+    bytes_file(at(QStringLiteral("class/pc01/Thumbs.db")), "thumbs");
+    QTemporaryDir out;
+    bytes_file(out.filePath(QStringLiteral("Ali.pdf")), "a parent's own file");
+    remember_files();
+
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../zelvaro-progress");
+    auto run = [&program](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000)) return std::pair{-1, QString()};
+        return std::pair{process.exitCode(),
+                         QString::fromLocal8Bit(process.readAllStandardError())};
+    };
+    const auto [status, said] =
+        run({QStringLiteral("--reports"), out.path(), at(QStringLiteral("class"))});
+    QCOMPARE(status, 0);
+    QVERIFY2(said.contains(QStringLiteral("The file from pc27 is damaged: quizzes stored there are "
+                                          "not in this report")),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("Thumbs")), qPrintable(said));
+    QStringList written = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(written,
+             (QStringList{QStringLiteral("Ali (2).pdf"), QStringLiteral("Ali.pdf"),
+                          QStringLiteral("Chen Wei_Ling.pdf"), QStringLiteral("Class report.pdf"),
+                          QStringLiteral("Muhammad Irfan Haziq bin Mohd Zainal Abidin "
+                                         "Al-Hafiz bin Haj.pdf"),
+                          QStringLiteral("a_b_ c_.pdf"), QStringLiteral("ali (3).pdf"),
+                          QStringLiteral("child CON.pdf"), QStringLiteral("child.pdf")}));
+    QFile own(out.filePath(QStringLiteral("Ali.pdf")));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("a parent's own file"));
+    QFile report(out.filePath(QStringLiteral("Class report.pdf")));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(report.read(5) == "%PDF-");
+
+    // A folder under a file cannot be made; a damaged file alone gives
+    // nothing to report, and no folder is made for it.
+    const QString under_file = out.filePath(QStringLiteral("Ali.pdf/reports"));
+    const auto [cannot, why] =
+        run({QStringLiteral("--reports"), under_file, at(QStringLiteral("class"))});
+    QCOMPARE(cannot, 1);
+    QVERIFY2(why.contains(QStringLiteral("cannot be made or written to")), qPrintable(why));
+    const QString unused = out.filePath(QStringLiteral("none"));
+    const auto [nothing, none_said] = run(
+        {QStringLiteral("--reports"), unused, at(QStringLiteral("class/pc27/kelvora_data.db"))});
+    QCOMPARE(nothing, 2);
+    QVERIFY2(none_said.contains(QStringLiteral("No report was written")), qPrintable(none_said));
+    QVERIFY(!QFileInfo::exists(unused));
+
+    QProcess help;
+    help.start(program, {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(20000));
+    QVERIFY(QString::fromLocal8Bit(help.readAllStandardOutput())
+                .contains(QStringLiteral("--reports <folder>")));
+
+    // The same from the window, over the period shown.
+    auto window = window_on({at(QStringLiteral("class"))});
+    QTemporaryDir from_window;
+    const ReportsWritten saved = window->save_every_report(from_window.path());
+    QCOMPARE(saved.failure, QString());
+    QCOMPARE(saved.files.size(), 8);
+    QCOMPARE(QDir(from_window.path()).entryList(QDir::Files).size(), 8);
+}
+
+namespace {
+// The accessible names given with NameChanged, as a screen reader hears of
+// them, and of which object.
+QList<std::pair<QObject*, QString>> names_changed;
+void note_name_change(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged && event->accessibleInterface() != nullptr) {
+        names_changed.append(
+            {event->object(), event->accessibleInterface()->text(QAccessible::Name)});
+    }
+}
+}  // namespace
+
+// What a screen reader is given: the sentences as the label's name, a drop-
+// down's value in its name, a table cell with its column's name, and the
+// chart's point reached with an arrow key in the chart's own name (it keeps
+// the focus, and a reader speaks its name changing).
+void TestProgress::a_screen_reader_hears_the_answers() {
+    const QString b = QStringLiteral("beginner");
+    auto window = window_on(
+        {game_file(at(QStringLiteral("pc.db")),
+                   {played(QStringLiteral("Budi"), 200, 1, b, QStringLiteral("03 Mar 2025")),
+                    played(QStringLiteral("Budi"), 250, 1, b, QStringLiteral("10 Mar 2025"))})});
+    window->choose_child(QStringLiteral("Budi"));
+    auto name_of = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+    };
+    auto* sentences = window->findChild<QLabel*>(QStringLiteral("sentences"));
+    QCOMPARE(name_of(sentences),
+             QStringLiteral("How the child is doing: Level 1 · Beginner: too few quizzes to tell "
+                            "yet, 2 finished, average 225"));
+    // A drop-down is named by its buddy label (on Linux its own name is its
+    // value): the label's name says both.
+    auto* period = window->findChild<QComboBox*>(QStringLiteral("period"));
+    auto buddy_of = [&window](QWidget* box) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->buddy() == box) return label;
+        }
+        return static_cast<QLabel*>(nullptr);
+    };
+    QCOMPARE(name_of(buddy_of(period)), QStringLiteral("Period: All results"));
+    QCOMPARE(period->accessibleName(), QStringLiteral("Period: All results"));
+    period->setCurrentIndex(1);
+    QCOMPARE(name_of(buddy_of(period)), QStringLiteral("Period: Last 4 weeks"));
+    QCOMPARE(buddy_of(period)->text(), QStringLiteral(" Period: "));
+    period->setCurrentIndex(0);
+    QCOMPARE(name_of(buddy_of(window->findChild<QComboBox*>(QStringLiteral("level")))),
+             QStringLiteral("Level shown in the chart: Level 1 · Beginner"));
+    QAccessibleInterface* children = QAccessible::queryAccessibleInterface(
+        window->findChild<QTableView*>(QStringLiteral("children")));
+    QCOMPARE(children->tableInterface()->cellAt(0, 1)->text(QAccessible::Name),
+             QStringLiteral("Quizzes: 2"));
+    QCOMPARE(children->tableInterface()->cellAt(0, 2)->text(QAccessible::Name),
+             QStringLiteral("Last played: 10 Mar 2025"));
+
+    auto* chart = window->findChild<QChartView*>(QStringLiteral("chart"));
+    chart->setFocus();
+    names_changed.clear();
+    // As when a screen reader is there: Qt reports events only then.
+    QPlatformAccessibility* platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform != nullptr);
+    const bool was_active = platform->isActive();
+    platform->setActive(true);
+    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&note_name_change);
+    QTest::keyClick(chart, Qt::Key_Home);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QAccessible::installUpdateHandler(previous);
+    platform->setActive(was_active);
+    QStringList heard;
+    for (const auto& [object, name] : names_changed) {
+        if (object == chart) heard << name;
+    }
+    QVERIFY2(heard.contains(QStringLiteral("Chart of Level 1 · Beginner. Week of 10 Mar 2025: "
+                                           "average 250 of 1 finished quiz")),
+             qPrintable(heard.join(u'|')));
 }
 
 // A teacher's folder: each PC's file in a folder of its own, at any depth,
@@ -567,7 +851,7 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
 
     auto window = window_on({at(QStringLiteral("class"))});
     auto* files_view = window->findChild<QTableView*>(QStringLiteral("files"));
-    const QList<QStringList> files = shown(files_view->model());
+    const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), 3);  // the three .db files, in path order
     QVERIFY(files.at(0).at(0).endsWith(copy));
     QVERIFY(files.at(1).at(0).endsWith(pc1));
@@ -598,7 +882,7 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
     files_view->setFocus();
     files_view->setCurrentIndex(files_view->model()->index(2, 0));
     QTest::keyClick(files_view, Qt::Key_Delete);
-    QCOMPARE(shown(files_view->model()).size(), 2);
+    QCOMPARE(told(files_view->model()).size(), 2);
     QTRY_VERIFY(!window->loading());
     QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
@@ -627,20 +911,33 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
     exec(game.get(), "BEGIN EXCLUSIVE");
     window->open_files({second, locked});
     auto* files_view = window->findChild<QTableView*>(QStringLiteral("files"));
-    QTRY_VERIFY(shown(files_view->model()).at(1).at(1).contains(QStringLiteral("also in")));
-    QTRY_VERIFY(shown(files_view->model()).at(2).at(1).startsWith(QStringLiteral("Busy.")));
+    // The state told of a file, and its row, by its path (files not read
+    // come first in the list).
+    auto row_of = [files_view](const QString& path) {
+        const QList<QStringList> rows = told(files_view->model());
+        for (int row = 0; row < rows.size(); ++row) {
+            if (rows.at(row).at(0) == path) return row;
+        }
+        return -1;
+    };
+    auto state_of = [files_view, &row_of](const QString& path) {
+        const int row = row_of(path);
+        return row < 0 ? QString() : told(files_view->model()).at(row).at(1);
+    };
+    QTRY_VERIFY(state_of(second).contains(QStringLiteral("also in")));
+    QTRY_VERIFY(state_of(locked).startsWith(QStringLiteral("Busy.")));
     QCOMPARE(window->class_results().results().size(), 3);
 
     files_view->setFocus();
-    files_view->setCurrentIndex(files_view->model()->index(0, 0));
+    files_view->setCurrentIndex(files_view->model()->index(row_of(first), 0));
     QTest::keyClick(files_view, Qt::Key_Delete);
     // Readings under way when a file goes, of that file and of the others,
     // add nothing when they come (they are taken in the event loop, so
     // after the keys): the file opened again and at once taken off again.
     window->open_files({first});
-    files_view->setCurrentIndex(files_view->model()->index(2, 0));
+    files_view->setCurrentIndex(files_view->model()->index(row_of(first), 0));
     QTest::keyClick(files_view, Qt::Key_Delete);
-    QTRY_VERIFY(shown(files_view->model()).at(1).at(1).startsWith(QStringLiteral("Busy.")));
+    QTRY_VERIFY(state_of(locked).startsWith(QStringLiteral("Busy.")));
     // Past the retry the lock had waited for before each file went.
     QTest::qWait(1200);
     exec(game.get(), "ROLLBACK");
@@ -649,7 +946,7 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
     QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea"), QStringLiteral("Dan")}));
     QCOMPARE(window->class_results().results().size(), 3);
-    const QList<QStringList> files = shown(files_view->model());
+    const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).at(1), QStringLiteral("2 results"));
     QCOMPARE(files.at(1).at(1), QStringLiteral("1 result"));
@@ -871,7 +1168,9 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
     QCOMPARE(unnamed, QStringList());
 
     // Sorting: the focused table, by the next column, the previous, the
-    // other order; the status line says how.
+    // other order; the status line says how. (Over all results: the period
+    // reaches the children's list too.)
+    window->findChild<QComboBox*>(QStringLiteral("period"))->setCurrentIndex(0);
     auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
     class_view->setFocus();
     QTest::keyClick(class_view, Qt::Key_Period, Qt::ControlModifier);
@@ -939,7 +1238,10 @@ void TestProgress::a_locked_file_is_read_once_free() {
     window.open_files({locked});
     window.show();
     auto* files = window.findChild<QTableView*>(QStringLiteral("files"))->model();
-    QTRY_VERIFY(files->index(0, 1).data().toString().startsWith(QStringLiteral("Busy.")));
+    QTRY_VERIFY(files->index(0, 1)
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .startsWith(QStringLiteral("State: Busy.")));
     // The window answers input meanwhile.
     auto* search = window.findChild<QLineEdit*>(QStringLiteral("search"));
     QTest::keyClicks(search, QStringLiteral("ca"));
@@ -948,7 +1250,8 @@ void TestProgress::a_locked_file_is_read_once_free() {
 
     exec(game.get(), "ROLLBACK");
     QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 5000);
-    QCOMPARE(files->index(0, 1).data().toString(), QStringLiteral("1 result"));
+    QCOMPARE(files->index(0, 1).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("State: 1 result"));
     QCOMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
              QStringList{QStringLiteral("Cai")});
 }
@@ -979,10 +1282,11 @@ void TestProgress::a_half_saved_file_is_not_rolled_back() {
     const QString state = window->findChild<QTableView*>(QStringLiteral("files"))
                               ->model()
                               ->index(0, 1)
-                              .data()
+                              .data(Qt::AccessibleTextRole)
                               .toString();
-    QVERIFY2(state.startsWith(QStringLiteral("The file \"%1\" was left half-saved").arg(copy)),
-             qPrintable(state));
+    QVERIFY2(
+        state.startsWith(QStringLiteral("State: The file \"%1\" was left half-saved").arg(copy)),
+        qPrintable(state));
     // cleanup() finds both files with the bytes they had.
 }
 
@@ -1021,18 +1325,14 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
     }
     QCOMPARE(tip_shown.toPlainText(), markup);
 
+    // Only the row the game could have written counts, in the figures as in
+    // the sentences and the chart: the others have a text score, an unknown
+    // difficulty, an unreadable date or level 9.
     window->choose_child(with_nul);
     QCOMPARE(
         shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
-        (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("4"),
-                             QStringLiteral("40"), QStringLiteral("20.8"), QStringLiteral("0")},
-                            {QStringLiteral("1"), QStringLiteral("expert"), QStringLiteral("1"),
-                             QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("0")},
-                            {QStringLiteral("9"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                             QStringLiteral("50"), QStringLiteral("50"), QStringLiteral("0")}}));
-
-    // Only the row the game could have written is drawn: the others have a
-    // text score, an unknown difficulty, an unreadable date or level 9.
+        (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
+                             QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")}}));
     auto* chart_view = window->findChild<QChartView*>(QStringLiteral("chart"));
     QCOMPARE(window->trends().size(), 1);
     auto points_of = [chart_view](const QString& name) {
@@ -1047,18 +1347,16 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
 
     // A row with no values at all is a child without a name, shown as "-".
     window->choose_child(QString());
-    QCOMPARE(shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
-             (QList<QStringList>{{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1"),
-                                  QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0")}}));
+    QCOMPARE(window->findChild<QTableView*>(QStringLiteral("figures"))->model()->rowCount(), 0);
     QVERIFY(window->trends().isEmpty());
     for (QAbstractSeries* series : chart_view->chart()->series()) {
         QCOMPARE(qobject_cast<QXYSeries*>(series)->count(), 0);
     }
 }
 
-// A level stored as 2 and one stored as 2.0 show alike and are one group; a
-// level stored as the text "2" is another. A surrender counts in any case,
-// and is never averaged: (10 + 40) / 2.
+// The figures count what the sentences count: a level stored as 2.0 or as
+// the text "2" is not one the game writes, and is left out of both; of the
+// rest, (10 + 40) / 2.
 void TestProgress::results_group_by_level_as_shown() {
     // Columns without a declared kind keep each value in the kind it came in.
     const QString file = at(QStringLiteral("levels.db"));
@@ -1076,10 +1374,10 @@ void TestProgress::results_group_by_level_as_shown() {
     window->choose_child(QStringLiteral("Cai"));
     QCOMPARE(
         shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
-        (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("3"),
-                             QStringLiteral("40"), QStringLiteral("25"), QStringLiteral("1")},
-                            {QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                             QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("0")}}));
+        (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("2"),
+                             QStringLiteral("40"), QStringLiteral("25"), QStringLiteral("0")}}));
+    QCOMPARE(window->trends().size(), 1);
+    QCOMPARE(window->trends().first().finished, 2);
 }
 
 void TestProgress::an_older_layout_is_read_and_left_alone() {
@@ -1550,13 +1848,14 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     QCOMPARE(child.period, QStringLiteral("All results"));
     QCOMPARE(child.trends.size(), 1);
     QCOMPARE(child.trends.first().sentence,
-             QStringLiteral("Level 2 · Beginner: improving, average 190 → 310 over 6 weeks, 2 "
-                            "quizzes given up"));
+             QStringLiteral("Level 2 · Beginner: too few quizzes to tell yet, 5 finished, average "
+                            "250, 2 quizzes given up; well below the class: recent average 250, "
+                            "class median 407, out of 550"));
     QCOMPARE(child.trends.first().sentence,
              window.findChild<QLabel*>(QStringLiteral("sentences"))->text());
-    const QString locked_named =
-        QStringLiteral("Not included: the file “%1” is locked by another program.")
-            .arg(QFileInfo(locked).absoluteFilePath());
+    const QString locked_named = QStringLiteral(
+        "The file pc2.db was locked by another program: quizzes stored there are not in this "
+        "report");
     QCOMPARE(child.left_out, QStringList{locked_named});
 
     // The class: Ali's last five finished (200, 250, 300, 320, and 180 before
@@ -1577,9 +1876,14 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     Period weeks;
     weeks.kind = Period::Kind::last_four_weeks;
     window.set_period(weeks);
-    QCOMPARE(window.child_report_now().trends.first().first_average.value_or(-1), 250.0);
+    // (250 + 300 + 320) / 3.
+    QCOMPARE(window.child_report_now().trends.first().average.value_or(-1), 290.0);
     QCOMPARE(window.child_report_now().period,
              QStringLiteral("Last 4 weeks (19 Mar 2025 to 15 Apr 2025)"));
+    // and the children's list: Ali played 5 times in those weeks, Bea 7.
+    QCOMPARE(
+        shown(window.findChild<QTableView*>(QStringLiteral("children"))->model()).first(),
+        (QStringList{QStringLiteral("Ali"), QStringLiteral("5"), QStringLiteral("10 Apr 2025")}));
     window.set_period(Period{});
 
     // Drawn to PDF: one A4 page each.

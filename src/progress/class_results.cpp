@@ -70,30 +70,6 @@ const QString* text_in(const DbValue& value) {
     return std::get_if<QString>(&value);
 }
 
-// Sort position of a stored difficulty: the game's three in their order,
-// then anything else.
-int difficulty_rank(const QString& key) {
-    for (std::size_t i = 0; i < difficulties.size(); ++i) {
-        if (key == QLatin1String(difficulties.at(i).key)) return static_cast<int>(i);
-    }
-    return static_cast<int>(difficulties.size());
-}
-
-std::optional<int> game_level(const DbValue& value) {
-    const auto* level = std::get_if<qint64>(&value);
-    if (level == nullptr || *level < 1 || *level > 4) return std::nullopt;
-    return static_cast<int>(*level);
-}
-
-// A level's sort key: a number when it is one, after them anything else.
-std::tuple<int, double, QString> level_key(const DbValue& value) {
-    if (const auto* whole = std::get_if<qint64>(&value)) {
-        return {0, static_cast<double>(*whole), QString()};
-    }
-    if (const auto* real = std::get_if<double>(&value)) return {0, *real, QString()};
-    return {1, 0.0, stored_text(value)};
-}
-
 }  // namespace
 
 QString stored_text(const DbValue& value) {
@@ -163,32 +139,6 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
     }
     flush();
     return kept;
-}
-
-void ValueIndex::reserve(qsizetype count) {
-    if (2 * count <= table.size()) return;
-    qsizetype size = 16;
-    int bits = 4;
-    while (size < 2 * count) {
-        size *= 2;
-        ++bits;
-    }
-    Q_ASSERT(bits <= 32);
-    QList<Slot> old(size);
-    old.swap(table);
-    shift = 32 - bits;
-    used = 0;
-    for (const Slot& slot : std::as_const(old)) {
-        if (slot.index >= 0) insert_checked(slot.check, slot.index);
-    }
-}
-
-void ValueIndex::insert_checked(std::uint32_t check, int index) {
-    if (2 * (used + 1) > table.size()) reserve(std::max<qsizetype>(used + 1, 2 * used));
-    qsizetype at = check >> shift;
-    while (table.at(at).index >= 0) at = (at + 1) & (table.size() - 1);
-    table[at] = Slot{check, index};
-    ++used;
 }
 
 const StoredResult& ResultList::at(qsizetype index) const {
@@ -310,10 +260,12 @@ QMap<int, int> ClassResults::add(ResultBlock results) {
             for (const StoredResult& result : all) taken.insert(hash_of(result), index++);
         }
         auto held_by = [this](std::uint64_t hash, const StoredResult& result) {
-            const int found = taken.find(hash, [&](int i) {
-                return all.at(i).file != result.file && same_values(all.at(i), result);
-            });
-            return found < 0 ? -1 : all.at(found).file;
+            for (auto found = taken.constFind(hash); found != taken.cend() && found.key() == hash;
+                 ++found) {
+                const StoredResult& held = all.at(found.value());
+                if (held.file != result.file && same_values(held, result)) return held.file;
+            }
+            return -1;
         };
         // Every result is hashed before any is moved.
         {
@@ -385,12 +337,6 @@ QMap<int, int> ClassResults::add(ResultBlock results) {
             previous = found.value();
         }
         Child& child = kids[previous];
-        const std::optional<int> level = game_level(result.level);
-        const std::optional<double> score = score_of(result.score);
-        if (level && score) {
-            std::optional<double>& best = child.best_per_level.at(*level - 1);
-            if (!best || *score > *best) best = score;
-        }
         if (child.quizzes == static_cast<int>(child.results.size())) {
             // The first new result of this child in this file.
             touched.append(previous);
@@ -433,113 +379,4 @@ QMap<int, int> ClassResults::add(ResultBlock results) {
         for (int k = 0; k < kids.size(); ++k) index_of[kids.at(k).name] = k;
     }
     return copied;
-}
-
-QList<PlayFigures> ClassResults::figures_of(const Child& child) const {
-    struct Group {
-        const DbValue* level;
-        const DbValue* difficulty;
-        PlayFigures figures;
-        QList<double> scores;  // oldest first
-    };
-    // Results group by level and difficulty as shown: a level stored as 2 and
-    // one stored as 2.0 are one group. A child plays a handful of groups, so
-    // a result first looks among them for the same stored values; only when
-    // none has them is its group looked up by how it shows.
-    using Key = std::tuple<std::tuple<int, double, QString>, int, QString>;
-    auto key_of = [](const DbValue& level, const QString& difficulty) {
-        return Key{level_key(level), difficulty_rank(difficulty), difficulty};
-    };
-    constexpr qsizetype most_searched = 32;
-    QList<Group> groups;
-    std::map<Key, qsizetype> group_of;
-    for (int i : child.results) {
-        const StoredResult& result = all.at(i);
-        auto same = [&result](const Group& group) {
-            return *group.level == result.level && *group.difficulty == result.difficulty;
-        };
-        const auto searched = groups.cbegin() + std::min(groups.size(), most_searched);
-        qsizetype last = std::find_if(groups.cbegin(), searched, same) - groups.cbegin();
-        if (last == searched - groups.cbegin()) {
-            const QString difficulty = stored_text(result.difficulty);
-            const auto [found, made] =
-                group_of.try_emplace(key_of(result.level, difficulty), groups.size());
-            last = found->second;
-            if (made) {
-                Group group{&result.level, &result.difficulty, {}, {}};
-                group.figures.level = stored_text(result.level);
-                group.figures.difficulty = difficulty;
-                groups.append(std::move(group));
-            }
-        }
-        Group& group = groups[last];
-        ++group.figures.quizzes;
-        const QString* status = text_in(result.status);
-        const bool surrendered = status != nullptr && status->compare(QLatin1String("SURRENDER"),
-                                                                      Qt::CaseInsensitive) == 0;
-        if (surrendered) ++group.figures.surrendered;
-        if (const std::optional<double> score = score_of(result.score)) {
-            // A quiz given up keeps the score it had: shown as stored, but
-            // no average counts it.
-            if (!surrendered) group.scores.append(*score);
-            if (!group.figures.best || *score > *group.figures.best) group.figures.best = score;
-        }
-    }
-    std::sort(groups.begin(), groups.end(), [&key_of](const Group& a, const Group& b) {
-        return key_of(*a.level, a.figures.difficulty) < key_of(*b.level, b.figures.difficulty);
-    });
-    QList<PlayFigures> figures;
-    figures.reserve(groups.size());
-    for (Group& group : groups) {
-        if (!group.scores.isEmpty()) {
-            const qsizetype count = std::min<qsizetype>(5, group.scores.size());
-            double sum = 0;
-            for (qsizetype i = group.scores.size() - count; i < group.scores.size(); ++i) {
-                sum += group.scores.at(i);
-            }
-            group.figures.last_five_average = sum / static_cast<double>(count);
-        }
-        figures.append(std::move(group.figures));
-    }
-    return figures;
-}
-
-QList<ChartLine> ClassResults::chart_of(const Child& child) const {
-    std::map<std::pair<int, int>, ChartLine> lines;
-    // Points are placed in local time, as the time axis labels them. The
-    // offset from UTC is taken once, at the child's latest result: asking the
-    // time zone rules for every point cost seconds for a long history, and an
-    // hour's shift across summer time does not show on a chart of days.
-    constexpr qint64 epoch_moment = 2440588 * minutes_a_day;  // 1 Jan 1970
-    qint64 local_offset_ms = 0;
-    if (!child.results.isEmpty() && moments.at(child.results.last()) != unknown_moment) {
-        const QDate latest = QDate::fromJulianDay(moments.at(child.results.last()) / minutes_a_day);
-        local_offset_ms = qint64{QDateTime(latest, QTime(12, 0)).offsetFromUtc()} * 1000;
-    }
-    for (int i : child.results) {
-        const StoredResult& result = all.at(i);
-        const std::optional<int> level = game_level(result.level);
-        const std::optional<double> score = score_of(result.score);
-        const QString difficulty = stored_text(result.difficulty);
-        const int rank = difficulty_rank(difficulty);
-        if (!level || !score || rank >= static_cast<int>(difficulties.size()) ||
-            moments.at(i) == unknown_moment) {
-            continue;
-        }
-        ChartLine& line = lines[{*level, rank}];
-        if (line.points.isEmpty()) {
-            line.level = *level;
-            line.difficulty = difficulty;
-            line.colour = difficulty_colour(difficulty);
-            line.caption = QStringLiteral("Level %1 · %2")
-                               .arg(*level)
-                               .arg(QLatin1String(difficulties.at(rank).caption));
-        }
-        const double x =
-            static_cast<double>((moments.at(i) - epoch_moment) * 60 * 1000 - local_offset_ms);
-        line.points.append(QPointF(x, *score));
-    }
-    QList<ChartLine> ordered;
-    for (auto& [key, line] : lines) ordered.append(std::move(line));
-    return ordered;
 }

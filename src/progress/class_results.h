@@ -36,29 +36,6 @@ qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp);
 // already that short is kept whole.
 QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, int columns);
 
-// The figures of one child at one level and difficulty (both as stored).
-struct PlayFigures {
-    QString level;
-    QString difficulty;
-    int quizzes = 0;
-    std::optional<double> best;
-    // Of the last five finished quizzes (by when they were played) that have
-    // a score; quizzes given up are never averaged.
-    std::optional<double> last_five_average;
-    int surrendered = 0;
-};
-
-// One line of a child's chart: a level 1 to 4 at one of the game's
-// difficulties, its points (x: milliseconds since the epoch of the local
-// time played, y: score) in time order.
-struct ChartLine {
-    int level = 0;
-    QString difficulty;
-    QString colour;   // the difficulty's colour, "#FF9800"
-    QString caption;  // "Level 2 · Intermediate"
-    QList<QPointF> points;
-};
-
 // Every result a ClassResults took, as one list in the order taken. Each
 // file's results stay in the block they were read into: taking one more
 // file never moves or copies the results taken before it.
@@ -104,50 +81,11 @@ private:
     qsizetype count = 0;
 };
 
-// Indices of results by a hash of their values: open addressing with
-// linear probing in one flat table, so that a hundred thousand results are
-// remembered and looked up without a node or a list each. A slot keeps 32
-// bits of the mixed hash, which also place it (by their top bits), so the
-// table is 8 bytes a result at most half full. Several results may share
-// those bits; `matches` tells them apart.
-class ValueIndex {
-public:
-    bool isEmpty() const { return used == 0; }
-    void reserve(qsizetype count);
-    void insert(std::uint64_t hash, int index) { insert_checked(check_of(hash), index); }
-    // The first index of that hash for which `matches(index)` holds, or -1.
-    template <typename Matches>
-    int find(std::uint64_t hash, const Matches& matches) const {
-        if (table.isEmpty()) return -1;
-        const std::uint32_t check = check_of(hash);
-        for (qsizetype at = check >> shift;; at = (at + 1) & (table.size() - 1)) {
-            const Slot& slot = table.at(at);
-            if (slot.index < 0) return -1;
-            if (slot.check == check && matches(slot.index)) return slot.index;
-        }
-    }
-
-private:
-    struct Slot {
-        std::uint32_t check = 0;
-        int index = -1;  // none
-    };
-    static std::uint32_t check_of(std::uint64_t hash) {
-        return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32);
-    }
-    void insert_checked(std::uint32_t check, int index);
-    QList<Slot> table;  // a power of two of them (at most 2^32), at most half used
-    int shift = 32;     // 32 less the bits of a place in the table
-    qsizetype used = 0;
-};
-
 struct Child {
     QString name;
     int quizzes = 0;
     qint64 last_moment = unknown_moment;
-    QString last_date;  // the stored date of the latest result
-    // The best score at levels 1 to 4, over every difficulty.
-    std::array<std::optional<double>, 4> best_per_level;
+    QString last_date;   // the stored date of the latest result
     QList<int> results;  // indices into ClassResults::results(), oldest first
 };
 
@@ -175,21 +113,15 @@ public:
     // Sorted by name, in code-point order.
     const QList<Child>& children() const { return kids; }
 
-    // Per level and difficulty played, sorted by level then difficulty.
-    QList<PlayFigures> figures_of(const Child& child) const;
-    // The lines of a child's chart; results at other levels, at an unknown
-    // difficulty, without a number as score or without a readable date are
-    // left out.
-    QList<ChartLine> chart_of(const Child& child) const;
-
 private:
     ResultList all;
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids
     // The results taken, by the hash of their values; made when a second
-    // file comes.
-    ValueIndex taken;
+    // file comes. Several results may share a hash: same_values tells them
+    // apart.
+    QMultiHash<std::uint64_t, int> taken;
     QList<std::uint64_t> new_hashes;
     QList<RegisteredPlayer> registered;
 };

@@ -120,6 +120,9 @@ QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 10);
     view->horizontalHeader()->setHighlightSections(false);
+    // A header made here is not clickable by itself, as the view's own is: a
+    // click on a caption sorts by that column.
+    view->horizontalHeader()->setSectionsClickable(true);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setAlternatingRowColors(true);
     view->setStyleSheet(focus_mark_sheet(QStringLiteral("QTableView")));
@@ -135,9 +138,9 @@ QTableView* make_table(QAbstractItemModel* model, const QString& accessible_name
 QSortFilterProxyModel* sorted(TableModel* model, QObject* parent) {
     auto* proxy = new QSortFilterProxyModel(parent);
     proxy->setSourceModel(model);
-    proxy->setSortRole(Qt::UserRole);
+    proxy->setSortRole(sort_key_role);
     proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
-    proxy->setFilterKeyColumn(0);
+    proxy->setFilterKeyColumn(column(ChildrenColumn::name));
     proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
     return proxy;
 }
@@ -219,6 +222,78 @@ QString installed_data_file() {
 ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zelvaro Progress"));
 
+    make_commands();
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    setCentralWidget(split);
+
+    QWidget* left = make_children_and_files(split);
+
+    // Right: the chosen child, and the class.
+    tabs = new QTabWidget(split);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setAccessibleName(QStringLiteral("Child or class"));
+    // Fusion paints a tab page in the button colour, the game's bright blue.
+    QPalette tab_palette = tabs->palette();
+    tab_palette.setColor(QPalette::Button, QColor(theme::inner_frame));
+    tabs->setPalette(tab_palette);
+    mark_tab_focus(tabs);
+
+    make_child_page();
+    make_class_page();
+    // The class's figures are worked out when they are first looked at.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int shown_tab) {
+        if (shown_tab == 1 && class_stale) refresh_class();
+    });
+
+    split->addWidget(left);
+    split->addWidget(tabs);
+
+    // Tab goes as the screen reads (the toolbar, the left column top to
+    // bottom, then the right side top to bottom) because the controls are
+    // made in that order.
+
+    // A drop-down's list is named as its box is. The style's own focus mark
+    // on a drop-down or a date is a faint line in the accent colour: the
+    // same mark as the tables' instead, drawn only while focused.
+    for (QComboBox* box : {period_choice, level_choice, grade_choice}) {
+        box->view()->setAccessibleName(box->accessibleName());
+        box->setStyleSheet(focus_only_mark(QStringLiteral("QComboBox")));
+        // A screen reader names a drop-down by the label that is its buddy
+        // and does not always say its value: the label's name and the
+        // box's hold both ("Period: All results"), the label's text stays.
+        box->setProperty("told_as", box->accessibleName());
+        connect(box, &QComboBox::currentTextChanged, box, [box] { tell_value(box); });
+        tell_value(box);
+    }
+    for (QDateEdit* day : {from_day, to_day}) {
+        day->setStyleSheet(focus_only_mark(QStringLiteral("QDateEdit")));
+    }
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setSizes({340, 900});
+
+    // How many files were read, and how many not: a message of the moment
+    // ("Exported to …") shows over it for a while, and it comes back.
+    files_summary = new QLabel(this);
+    files_summary->setObjectName(QStringLiteral("files_summary"));
+    files_summary->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(files_summary, 1);
+
+    setWindowIcon(QIcon(QStringLiteral(":/icons/org.zelvaro.Progress.svg")));
+    const QSize wanted(1280, 800);
+    if (const QScreen* screen = this->screen()) {
+        // Room for a window manager's frame and title bar too: the frame's
+        // size is not known before it is drawn, and some never tell it.
+        resize(wanted.boundedTo(screen->availableSize() - QSize(16, 48)));
+    } else {
+        resize(wanted);
+    }
+    show_child();
+}
+
+// The menus with every command and its shortcut, the toolbar and the period.
+void ProgressWindow::make_commands() {
     // Every command is in the menu, with its shortcut shown there; the
     // toolbar repeats the common ones.
     QMenu* file_menu = menuBar()->addMenu(QStringLiteral("&File"));
@@ -256,12 +331,36 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     remove_action = file_menu->addAction(QStringLiteral("&Remove file from list"), this, [this] {
         const QModelIndex current = files_view->currentIndex();
         if (current.isValid()) {
-            remove_file(
-                files_view->model()->index(current.row(), 0).data(Qt::UserRole + 1).toInt());
+            remove_file(files_view->model()
+                            ->index(current.row(), column(FilesColumn::file))
+                            .data(row_id_role)
+                            .toInt());
         }
     });
     remove_action->setShortcut(QKeySequence::Delete);
     remove_action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    file_menu->addSeparator();
+    file_menu
+        ->addAction(QStringLiteral("Save every child's &report…"), this,
+                    [this] {
+                        const QString folder = QFileDialog::getExistingDirectory(
+                            this, QStringLiteral("Save every child's report into a folder"),
+                            QDir::homePath());
+                        if (folder.isEmpty()) return;
+                        const ReportsWritten written = save_every_report(folder);
+                        if (written.failure.isEmpty()) {
+                            statusBar()->showMessage(QStringLiteral("%1 reports saved in %2")
+                                                         .arg(written.files.size())
+                                                         .arg(QDir::toNativeSeparators(folder)),
+                                                     15000);
+                        } else {
+                            QMessageBox box(QMessageBox::Warning, QStringLiteral("Reports"),
+                                            written.failure, QMessageBox::Ok, this);
+                            box.setTextFormat(Qt::PlainText);
+                            box.exec();
+                        }
+                    })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     file_menu->addSeparator();
     file_menu->addAction(QStringLiteral("&Quit"), this, &QWidget::close)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -339,12 +438,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     connect(period_choice, &QComboBox::currentIndexChanged, this, period_changed);
     connect(from_day, &QDateEdit::dateChanged, this, period_changed);
     connect(to_day, &QDateEdit::dateChanged, this, period_changed);
+}
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    setCentralWidget(split);
-
+// The left column: the search, the children and the list of files.
+QWidget* ProgressWindow::make_children_and_files(QWidget* parent) {
     // Left: the children, a search over their names, and the files read.
-    auto* left = new QWidget(split);
+    auto* left = new QWidget(parent);
     auto* left_layout = new QVBoxLayout(left);
     left_layout->setContentsMargins(8, 8, 4, 8);
     search = new QLineEdit(left);
@@ -370,18 +469,23 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     children_view = make_table(children_sorted, QStringLiteral("Children"), left);
     children_view->setObjectName(QStringLiteral("children"));
     children_view->setSortingEnabled(true);
-    children_view->sortByColumn(0, Qt::AscendingOrder);
+    children_view->sortByColumn(column(ChildrenColumn::name), Qt::AscendingOrder);
     children_view->horizontalHeader()->setStretchLastSection(false);
-    children_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    children_view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    children_view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    children_view->horizontalHeader()->setSectionResizeMode(column(ChildrenColumn::name),
+                                                            QHeaderView::Stretch);
+    children_view->horizontalHeader()->setSectionResizeMode(column(ChildrenColumn::quizzes),
+                                                            QHeaderView::ResizeToContents);
+    children_view->horizontalHeader()->setSectionResizeMode(column(ChildrenColumn::last_played),
+                                                            QHeaderView::ResizeToContents);
     left_layout->addWidget(children_view, 3);
     connect(search, &QLineEdit::textChanged, children_sorted,
             &QSortFilterProxyModel::setFilterFixedString);
     connect(children_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!current.isValid()) return;
-                chosen = children_sorted->index(current.row(), 0).data().toString();
+                chosen = children_sorted->index(current.row(), column(ChildrenColumn::name))
+                             .data(row_id_role)
+                             .toString();
                 show_child();
             });
 
@@ -391,29 +495,20 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     files_view = make_table(files_model, QStringLiteral("Files"), left);
     files_view->addAction(remove_action);
     files_view->setObjectName(QStringLiteral("files"));
-    files_view->setWordWrap(true);
+    // One line a file, so that thirty PCs' files fit: its folder and name,
+    // and a short state; the full path and sentence are its tool tip and
+    // what a screen reader says.
     files_view->setTextElideMode(Qt::ElideMiddle);
-    // Each row as tall as its wrapped text, fitted when the rows or the
-    // column widths change. Left to the header (ResizeToContents), every
-    // row was measured again at each layout of the window: thirty files
-    // cost a tenth of the CPU of opening them.
-    connect(files_view->horizontalHeader(), &QHeaderView::sectionResized, this,
-            &ProgressWindow::fit_file_rows);
-    files_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    files_view->horizontalHeader()->resizeSection(0, 140);
+    files_view->horizontalHeader()->setSectionResizeMode(column(FilesColumn::file),
+                                                         QHeaderView::Interactive);
+    files_view->horizontalHeader()->resizeSection(column(FilesColumn::file), 140);
     files_label->setBuddy(files_view);
     left_layout->addWidget(files_view, 2);
+    return left;
+}
 
-    // Right: the chosen child, and the class.
-    tabs = new QTabWidget(split);
-    tabs->setObjectName(QStringLiteral("tabs"));
-    tabs->setAccessibleName(QStringLiteral("Child or class"));
-    // Fusion paints a tab page in the button colour, the game's bright blue.
-    QPalette tab_palette = tabs->palette();
-    tab_palette.setColor(QPalette::Button, QColor(theme::inner_frame));
-    tabs->setPalette(tab_palette);
-    mark_tab_focus(tabs);
-
+// The chosen child's page: the sentences, the chart and the figures.
+void ProgressWindow::make_child_page() {
     auto* child_page = new QWidget(tabs);
     auto* child_layout = new QVBoxLayout(child_page);
     child_layout->setContentsMargins(8, 8, 8, 8);
@@ -430,6 +525,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     sentences->setWordWrap(true);
     sentences->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     sentences->setFocusPolicy(Qt::StrongFocus);
+    // Its name is what a screen reader reads: the sentences themselves
+    // (set with them).
     sentences->setAccessibleName(QStringLiteral("How the child is doing"));
     sentences->setStyleSheet(focus_mark_sheet(QStringLiteral("QLabel")));
     child_layout->addWidget(sentences);
@@ -471,14 +568,15 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* lower = new QTabWidget(child_page);
     lower->setObjectName(QStringLiteral("child_tables"));
     lower->setAccessibleName(QStringLiteral("Figures or chart data"));
-    lower->setPalette(tab_palette);
+    lower->setPalette(tabs->palette());
     mark_tab_focus(lower);
     auto* figures_view =
         make_table(figures_model, QStringLiteral("Figures per level"), lower, true);
     figures_view->setObjectName(QStringLiteral("figures"));
     figures_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // Its long caption on two lines, whole.
-    figures_view->horizontalHeader()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    figures_view->horizontalHeader()->setSectionResizeMode(column(FiguresColumn::recent_average),
+                                                           QHeaderView::ResizeToContents);
     steps_model = new TableModel({QStringLiteral("Week or month"), QStringLiteral("Finished"),
                                   QStringLiteral("Average"), QStringLiteral("Given up")},
                                  this);
@@ -492,7 +590,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     child_layout->addWidget(point_words);
     child_layout->addWidget(lower, 2);
     tabs->addTab(child_page, QStringLiteral("Child"));
+}
 
+// The class's page: who is struggling, beside the class median.
+void ProgressWindow::make_class_page() {
     // The class: who is struggling, beside the class median.
     auto* class_page = new QWidget(tabs);
     auto* class_layout = new QVBoxLayout(class_page);
@@ -511,8 +612,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     auto* class_note = new QLabel(
         QStringLiteral("Recent average: of the last five finished quizzes at that level; quizzes "
                        "given up are counted apart. ▼ marks a child well below the class median "
-                       "(under %1 % of it, or two quizzes given up and none finished). Enter or "
-                       "a double click opens the child.")
+                       "(under %1 % of it) or who gives up more than half of the quizzes there. "
+                       "Enter or a double click opens the child.")
             .arg(static_cast<int>(well_below_share * 100)),
         class_page);
     class_note->setWordWrap(true);
@@ -524,17 +625,18 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
         this);
     class_sorted = new ClassFilter(this);
     class_sorted->setSourceModel(class_model);
-    class_sorted->setSortRole(Qt::UserRole);
+    class_sorted->setSortRole(sort_key_role);
     class_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
-    class_sorted->setFilterKeyColumn(0);
+    class_sorted->setFilterKeyColumn(column(ClassColumn::name));
     class_sorted->setFilterCaseSensitivity(Qt::CaseInsensitive);
     class_view = make_table(class_sorted, QStringLiteral("Class"), class_page, true);
     class_view->setObjectName(QStringLiteral("class"));
     class_view->setSortingEnabled(true);
-    class_view->sortByColumn(0, Qt::AscendingOrder);
+    class_view->sortByColumn(column(ClassColumn::name), Qt::AscendingOrder);
     class_view->horizontalHeader()->setStretchLastSection(false);
     class_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    class_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    class_view->horizontalHeader()->setSectionResizeMode(column(ClassColumn::name),
+                                                         QHeaderView::Stretch);
     class_layout->addWidget(class_view, 1);
     connect(search, &QLineEdit::textChanged, class_sorted,
             &QSortFilterProxyModel::setFilterFixedString);
@@ -544,55 +646,14 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     });
     // Enter or a double click on a row opens that child.
     connect(class_view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-        const QString name = class_sorted->index(index.row(), 0).data(Qt::UserRole + 1).toString();
+        const QString name = class_sorted->index(index.row(), column(ClassColumn::name))
+                                 .data(row_id_role)
+                                 .toString();
         search->clear();
         choose_child(name);
         tabs->setCurrentIndex(0);
     });
     tabs->addTab(class_page, QStringLiteral("Class"));
-    // The class's figures are worked out when they are first looked at.
-    connect(tabs, &QTabWidget::currentChanged, this, [this](int shown_tab) {
-        if (shown_tab == 1 && class_stale) refresh_class();
-    });
-
-    split->addWidget(left);
-    split->addWidget(tabs);
-
-    // Tab goes as the screen reads (the toolbar, the left column top to
-    // bottom, then the right side top to bottom) because the controls are
-    // made in that order.
-
-    // A drop-down's list is named as its box is. The style's own focus mark
-    // on a drop-down or a date is a faint line in the accent colour: the
-    // same mark as the tables' instead, drawn only while focused.
-    for (QComboBox* box : {period_choice, level_choice, grade_choice}) {
-        box->view()->setAccessibleName(box->accessibleName());
-        box->setStyleSheet(focus_only_mark(QStringLiteral("QComboBox")));
-    }
-    for (QDateEdit* day : {from_day, to_day}) {
-        day->setStyleSheet(focus_only_mark(QStringLiteral("QDateEdit")));
-    }
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
-    split->setSizes({340, 900});
-
-    // How many files were read, and how many not: a message of the moment
-    // ("Exported to …") shows over it for a while, and it comes back.
-    files_summary = new QLabel(this);
-    files_summary->setObjectName(QStringLiteral("files_summary"));
-    files_summary->setTextFormat(Qt::PlainText);
-    statusBar()->addWidget(files_summary, 1);
-
-    setWindowIcon(QIcon(QStringLiteral(":/icons/org.zelvaro.Progress.svg")));
-    const QSize wanted(1280, 800);
-    if (const QScreen* screen = this->screen()) {
-        // Room for a window manager's frame and title bar too: the frame's
-        // size is not known before it is drawn, and some never tell it.
-        resize(wanted.boundedTo(screen->availableSize() - QSize(16, 48)));
-    } else {
-        resize(wanted);
-    }
-    show_child();
 }
 
 ProgressWindow::~ProgressWindow() {
@@ -634,6 +695,7 @@ void ProgressWindow::open_files(const QStringList& paths) {
             OpenFile folder;
             folder.path = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
             folder.state = FileState::refused;
+            folder.problem = FileProblem::not_game;
             folder.sentence = QStringLiteral(
                                   "The folder \"%1\" holds no data file of the game "
                                   "(no file ending in .db), at any depth.")
@@ -696,6 +758,7 @@ void ProgressWindow::read_file(int index) {
 void ProgressWindow::take_reading(int index, FileReading reading) {
     OpenFile& file = files[index];
     file.sentence = reading.sentence;
+    file.problem = problem_of(reading);
     switch (reading.outcome) {
         case FileReading::Outcome::busy:
             file.state = FileState::busy;
@@ -762,7 +825,12 @@ void ProgressWindow::refresh_soon() {
 }
 
 void ProgressWindow::refresh_files() {
-    QList<QList<TableCell>> rows;
+    struct Line {
+        int order;  // files not read first, then those still being read
+        QString path;
+        QList<TableCell> cells;
+    };
+    QList<Line> lines;
     int busy = 0;
     int reading = 0;
     int not_read = 0;
@@ -772,15 +840,20 @@ void ProgressWindow::refresh_files() {
         if (file.removed) continue;
         ++listed;
         QString state;
+        QString told;
         QColor colour;
+        int order = 2;
         switch (file.state) {
             case FileState::reading:
                 state = QStringLiteral("Reading…");
+                order = 1;
                 ++reading;
                 break;
             case FileState::busy:
-                state = QStringLiteral("Busy. ") + file.sentence;
+                state = QStringLiteral("Locked: waiting");
+                told = QStringLiteral("Busy. ") + file.sentence;
                 colour = QColor(QStringLiteral("#FFA500"));
+                order = 0;
                 ++busy;
                 ++not_read;
                 break;
@@ -788,22 +861,50 @@ void ProgressWindow::refresh_files() {
                 state = file.results == 1 ? QStringLiteral("1 result")
                                           : QStringLiteral("%1 results").arg(file.results);
                 if (!file.copy_note.isEmpty()) {
-                    state += QStringLiteral(". ") + file.copy_note;
+                    told = state + QStringLiteral(". ") + file.copy_note;
+                    state += QStringLiteral(", some counted once");
                     colour = QColor(QStringLiteral("#FFA500"));
                 }
                 break;
             case FileState::refused:
-                state = file.sentence;
+                state = QFileInfo(file.path).isDir() ? QStringLiteral("No data file in it")
+                                                     : short_state(file.problem);
+                told = file.sentence;
                 colour = QColor(QStringLiteral("#FF6E6E"));
+                order = 0;
                 ++not_read;
                 break;
         }
-        rows.append(
-            {{QFileInfo(file.path).fileName() + QLatin1Char('\n') + file.path, {}, {}, index},
-             {state, {}, colour}});
+        const QFileInfo info(file.path);
+        const QString shown = info.absoluteDir().dirName() + QLatin1Char('/') + info.fileName();
+        lines.append({order,
+                      file.path,
+                      {{shown, {}, {}, index, file.path},
+                       {state, {}, colour, {}, told.isEmpty() ? state : told}}});
     }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return std::tie(a.order, a.path) < std::tie(b.order, b.path);
+    });
+    QList<QList<TableCell>> rows;
+    rows.reserve(lines.size());
+    for (Line& line : lines) rows.append(std::move(line.cells));
+    // The file chosen stays chosen while the list is shown again (a file
+    // waiting for its lock shows it again every second).
+    const QModelIndex current = files_view->currentIndex();
+    const QVariant kept =
+        current.isValid()
+            ? files_model->index(current.row(), column(FilesColumn::file)).data(row_id_role)
+            : QVariant();
+    const int kept_column = current.isValid() ? current.column() : 0;
     files_model->set_rows(std::move(rows));
-    fit_file_rows();
+    if (kept.isValid()) {
+        for (int row = 0; row < files_model->rowCount(); ++row) {
+            if (files_model->index(row, column(FilesColumn::file)).data(row_id_role) == kept) {
+                files_view->setCurrentIndex(files_model->index(row, kept_column));
+                break;
+            }
+        }
+    }
 
     const auto children = results.children().size();
     const auto stored = results.results().size();
@@ -820,31 +921,26 @@ void ProgressWindow::refresh_files() {
     }
     if (reading > 0) summary += QStringLiteral(" Reading %1 more…").arg(reading);
     files_summary->setText(summary);
-}
-
-void ProgressWindow::fit_file_rows() {
-    // Once for all the changes of one turn of the event loop: laying out
-    // the window resizes the columns several times over.
-    if (file_rows_waiting) return;
-    file_rows_waiting = true;
-    QTimer::singleShot(0, this, [this] {
-        file_rows_waiting = false;
-        files_view->resizeRowsToContents();
-    });
+    // With no child to show, the page says why: the files' states decide.
+    if (chosen_child() == nullptr) show_child();
 }
 
 void ProgressWindow::refresh_tables() {
+    // The children's quizzes and last day played, within the period.
     QList<QList<TableCell>> children_rows;
     for (const Child& child : results.children()) {
-        const TableCell name{child.name, child.name.toCaseFolded(), {}};
-        const TableCell quizzes{QString::number(child.quizzes), child.quizzes, {}};
-        children_rows.append(
-            {name,
-             quizzes,
-             {child.last_date.isEmpty() ? dash : child.last_date, child.last_moment, {}}});
+        const QList<int> shown = results_shown(child);
+        const auto quizzes = static_cast<int>(shown.size());
+        const StoredResult* last = shown.isEmpty() ? nullptr : &results.results().at(shown.last());
+        const QString last_date = last == nullptr ? QString() : stored_text(last->date_stamp);
+        const qint64 last_moment = last == nullptr ? unknown_moment : results.moment(shown.last());
+        children_rows.append({{child.name, child.name.toCaseFolded(), {}, child.name},
+                              {QString::number(quizzes), quizzes, {}},
+                              {last_date.isEmpty() ? dash : last_date, last_moment, {}}});
     }
     tables_stale = false;
     class_stale = true;
+    medians.reset();
     if (tabs->currentIndex() == 1) refresh_class();
     const QString keep = chosen;
     children_model->set_rows(std::move(children_rows));
@@ -868,8 +964,7 @@ void ProgressWindow::refresh_class() {
                            {QString::number(row.given_up), row.given_up, {}},
                            {score_text(row.recent_average), score_key(row.recent_average), colour},
                            {score_text(row.class_median), score_key(row.class_median), {}},
-                           {row.well_below ? QStringLiteral("Well below") : QString(),
-                            row.well_below ? 1 : 0, colour}});
+                           {mark_text(row), row.well_below ? 1 : 0, colour}});
         if (!row.grade.isEmpty() && !grades.contains(row.grade)) grades << row.grade;
     }
     grades.sort();
@@ -881,6 +976,7 @@ void ProgressWindow::refresh_class() {
         grade_choice->addItems(grades);
         grade_choice->setCurrentIndex(std::max(0, grade_choice->findText(grade_kept)));
     }
+    tell_value(grade_choice);
     class_sorted->set_grade(grade_choice->currentIndex() > 0 ? grade_choice->currentText()
                                                              : QString());
     class_model->set_rows(std::move(class_rows));
@@ -889,8 +985,8 @@ void ProgressWindow::refresh_class() {
 void ProgressWindow::choose_child(const QString& name) {
     QModelIndex found;
     for (int row = 0; row < children_sorted->rowCount(); ++row) {
-        const QModelIndex index = children_sorted->index(row, 0);
-        if (index.data().toString() == name) found = index;
+        const QModelIndex index = children_sorted->index(row, column(ChildrenColumn::name));
+        if (index.data(row_id_role).toString() == name) found = index;
     }
     if (!found.isValid() && children_sorted->rowCount() > 0) {
         found = children_sorted->index(0, 0);
@@ -899,7 +995,7 @@ void ProgressWindow::choose_child(const QString& name) {
         // A move to another row shows the child through currentRowChanged;
         // the chart is drawn once either way.
         const bool moves = children_view->selectionModel()->currentIndex().row() != found.row();
-        chosen = found.data().toString();
+        chosen = found.data(row_id_role).toString();
         children_view->selectionModel()->setCurrentIndex(
             found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         if (moves) return;
@@ -939,33 +1035,35 @@ void ProgressWindow::show_child() {
     const Child* child = chosen_child();
     child_trends.clear();
     if (child == nullptr) {
-        child_title->set_full_text(files.isEmpty() ? QStringLiteral("Open a data file of the game")
-                                                   : QStringLiteral("No results yet"));
+        child_title->set_full_text(nothing_shown());
         figures_model->set_rows({});
     } else {
         child_title->set_full_text(child->name.isEmpty() ? dash : child->name);
-        Child in_period_only = *child;
-        in_period_only.results = results_shown(*child);
+        child_trends = trends_of(results, *child, shown_period, today());
+        place_in_class(child_trends, class_medians_now());
         QList<QList<TableCell>> rows;
-        for (const PlayFigures& figures : results.figures_of(in_period_only)) {
-            rows.append(
-                {{figures.level.isEmpty() ? dash : figures.level, {}, {}},
-                 {figures.difficulty.isEmpty() ? dash : difficulty_caption(figures.difficulty),
-                  {},
-                  QColor(difficulty_colour(figures.difficulty))},
-                 {QString::number(figures.quizzes), figures.quizzes, {}},
-                 {score_text(figures.best), score_key(figures.best), {}},
-                 {score_text(figures.last_five_average), score_key(figures.last_five_average), {}},
-                 {QString::number(figures.surrendered), figures.surrendered, {}}});
+        for (const Trend& trend : std::as_const(child_trends)) {
+            const int quizzes = trend.finished + trend.given_up;
+            rows.append({{QString::number(trend.level), trend.level, {}},
+                         {difficulty_caption(trend.difficulty),
+                          {},
+                          QColor(difficulty_colour(trend.difficulty))},
+                         {QString::number(quizzes), quizzes, {}},
+                         {score_text(trend.best), score_key(trend.best), {}},
+                         {score_text(trend.recent_average), score_key(trend.recent_average), {}},
+                         {QString::number(trend.given_up), trend.given_up, {}}});
         }
         figures_model->set_rows(std::move(rows));
-        child_trends = trends_of(results, *child, shown_period, today());
     }
     QStringList said;
     for (const Trend& trend : child_trends) said << trend.sentence;
     sentences->setText(child == nullptr ? QString()
                        : said.isEmpty() ? QStringLiteral("No quizzes in this period.")
                                         : said.join(QLatin1Char('\n')));
+    sentences->setAccessibleName(sentences->text().isEmpty()
+                                     ? QStringLiteral("How the child is doing")
+                                     : QStringLiteral("How the child is doing: ") +
+                                           sentences->text());
 
     // The level shown stays when the child has it; else the one played last.
     const QString kept = level_choice->currentText();
@@ -985,6 +1083,7 @@ void ProgressWindow::show_child() {
     }
     if (shown < 0) shown = played_last;
     level_choice->setCurrentIndex(shown);
+    tell_value(level_choice);
     draw_chart();
 }
 
@@ -997,6 +1096,12 @@ void ProgressWindow::draw_chart() {
     if (trend != nullptr) said << trend->sentence;
     for (const Trend& other : child_trends) {
         if (&other != trend) said << other.sentence;
+    }
+    if (trend == nullptr) {
+        // The sentence the page shows instead of a chart.
+        said =
+            QStringList{chosen_child() == nullptr ? nothing_shown()
+                                                  : QStringLiteral("No quizzes in this period.")};
     }
     chart_view->show_trend(trend, said.join(QLatin1Char('\n')));
     QList<QList<TableCell>> rows;
@@ -1113,35 +1218,73 @@ bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void ProgressWindow::tell_value(QComboBox* box) {
+    const QString name = box->property("told_as").toString();
+    const QString told = box->currentText().isEmpty()
+                             ? name
+                             : QStringLiteral("%1: %2").arg(name, box->currentText());
+    box->setAccessibleName(told);
+    for (QLabel* label : box->window()->findChildren<QLabel*>()) {
+        if (label->buddy() == box) label->setAccessibleName(told);
+    }
+}
+
+QString ProgressWindow::short_state(FileProblem problem) {
+    switch (problem) {
+        case FileProblem::not_game:
+            return QStringLiteral("Not a data file of the game");
+        case FileProblem::damaged:
+            return QStringLiteral("Damaged or not the game's");
+        case FileProblem::half_saved:
+            return QStringLiteral("Left half-saved");
+        case FileProblem::missing:
+            return QStringLiteral("No such file");
+        case FileProblem::busy:
+            return QStringLiteral("Locked: waiting");
+        case FileProblem::reading:
+            return QStringLiteral("Reading…");
+        case FileProblem::none:
+        case FileProblem::unreadable:
+            break;
+    }
+    return QStringLiteral("Could not be read");
+}
+
+QString ProgressWindow::nothing_shown() const {
+    int listed = 0;
+    int waiting = 0;
+    int read = 0;
+    for (const OpenFile& file : files) {
+        if (file.removed) continue;
+        ++listed;
+        if (file.state == FileState::reading || file.state == FileState::busy) ++waiting;
+        if (file.state == FileState::read) ++read;
+    }
+    if (listed == 0) return QStringLiteral("Open a data file of the game");
+    if (read == 0 && waiting > 0) return QStringLiteral("Waiting for the files to be read");
+    if (read == 0) return QStringLiteral("None of the open files could be read");
+    return QStringLiteral("No results yet");
+}
+
 QStringList ProgressWindow::files_left_out() const {
     QStringList left_out;
     for (const OpenFile& file : files) {
         if (file.removed) continue;
-        switch (file.state) {
-            case FileState::read:
-                break;
-            case FileState::reading:
-                left_out << QStringLiteral("Not included: the file “%1” is still being read.")
-                                .arg(file.path);
-                break;
-            case FileState::busy:
-                left_out << QStringLiteral(
-                                "Not included: the file “%1” is locked by another "
-                                "program.")
-                                .arg(file.path);
-                break;
-            case FileState::refused:
-                left_out << QStringLiteral("Not included: %1").arg(file.sentence);
-                break;
-        }
+        const QString line = parent_line(file.path, file.problem);
+        if (!line.isEmpty()) left_out << line;
     }
     return left_out;
+}
+
+const ClassMedians& ProgressWindow::class_medians_now() const {
+    if (!medians) medians = class_medians(results, shown_period, today());
+    return *medians;
 }
 
 ChildReport ProgressWindow::child_report_now() const {
     ChildReport report;
     if (const Child* child = chosen_child()) {
-        report = child_report(results, *child, shown_period, today());
+        report = child_report(results, *child, shown_period, today(), class_medians_now());
     }
     report.left_out = files_left_out();
     return report;
@@ -1161,6 +1304,10 @@ QString ProgressWindow::save_child_report(const QString& path) const {
 QString ProgressWindow::save_class_report(const QString& path) const {
     const ClassReport report = class_report_now();
     return write_pdf(path, [&report](QPagedPaintDevice& device) { draw_report(device, report); });
+}
+
+ReportsWritten ProgressWindow::save_every_report(const QString& folder) const {
+    return write_every_report(folder, results, shown_period, today(), files_left_out());
 }
 
 void ProgressWindow::ask_report(bool whole_class, bool as_pdf) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "progress/class_results.h"
+#include "progress/data_files.h"
 #include "progress/report.h"
 #include "progress/trend.h"
 
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -88,6 +91,9 @@ public:
     ClassReport class_report_now() const;
     QString save_child_report(const QString& path) const;
     QString save_class_report(const QString& path) const;
+    // Every child's report and the class's into `folder`, over the period
+    // shown (write_every_report).
+    ReportsWritten save_every_report(const QString& folder) const;
 
     const ClassResults& class_results() const { return results; }
     // True while some file is still being read or waits for its lock.
@@ -121,6 +127,7 @@ private:
         QString path;
         FileState state = FileState::reading;
         QString sentence;
+        FileProblem problem = FileProblem::reading;
         int results = 0;
         QString copy_note;  // which earlier file held its results already
         bool removed = false;
@@ -129,6 +136,11 @@ private:
     // Once the window manager has put its frame on: window and frame within
     // the screen's free area, the status line on screen.
     void fit_to_screen();
+    // The parts of the window, made in the order Tab takes them.
+    void make_commands();
+    QWidget* make_children_and_files(QWidget* parent);
+    void make_child_page();
+    void make_class_page();
     void read_file(int index);
     void remove_file(int index);
     void take_reading(int index, FileReading reading);
@@ -137,8 +149,10 @@ private:
     void refresh_tables();
     void refresh_class();
     void refresh_files();
-    // Fits the rows of the list of files to their text, in a moment.
-    void fit_file_rows();
+    // Names a drop-down, and the label that is its buddy, with its value.
+    static void tell_value(QComboBox* box);
+    // A file's state in a few words, for its line in the list of files.
+    static QString short_state(FileProblem problem);
     void show_child();
     void draw_chart();
     // The chosen child's results in the period.
@@ -151,7 +165,8 @@ private:
     // shown, by the column `step` columns on from the sorted one (ascending),
     // or with `step` 0 in the other order; the status line says how.
     void sort_by_column(int step);
-    // Sentences naming each file the figures leave out, and why.
+    // One plain line for each file of the game the figures leave out, and
+    // why (parent_line); files that are not the game's are not named.
 public:
     QStringList files_left_out() const;
 
@@ -166,13 +181,19 @@ private:
     int reading_round = 0;  // readings of an earlier round are dropped
     bool tables_stale = false;
     bool refresh_waiting = false;
-    bool file_rows_waiting = false;
     bool class_stale = true;
     bool fitted = false;
     QString chosen;
     Period shown_period;
     QDate fixed_today;
     QList<Trend> child_trends;
+    // What the child's page says when there is no child to show: no file
+    // open, files still waiting, none readable, or no results.
+    QString nothing_shown() const;
+    // The class's medians for the results and period shown, worked out
+    // when first asked for.
+    const ClassMedians& class_medians_now() const;
+    mutable std::optional<ClassMedians> medians;
 
     TableModel* children_model;
     QSortFilterProxyModel* children_sorted;

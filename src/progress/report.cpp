@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/report.h"
 
+#include "progress/data_files.h"
 #include "progress/trend_chart.h"
 
 #include <QChart>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QImage>
@@ -13,6 +16,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QSet>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +68,36 @@ void draw_name(QPainter& painter, const QRectF& box, int flags, const QString& t
     painter.drawImage(box, picture);
 }
 
+// Outside text (a name) wrapped to `box`'s width, at word boundaries or,
+// for a word wider than the box, anywhere; its line breaks kept. One with an
+// emoji is drawn as a picture, as draw_name does. Answers the height used.
+double draw_wrapped_name(QPainter& painter, const QRectF& box, const QString& text) {
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QRectF needs =
+        painter.boundingRect(QRectF(box.topLeft(), QSizeF(box.width(), 1e6)), text, option);
+    const QRectF used(box.topLeft(), QSizeF(box.width(), needs.height()));
+    if (!has_emoji(text)) {
+        painter.drawText(used, text, option);
+        return used.height();
+    }
+    constexpr double scale = 300.0 / 72;  // a unit of the page is a point
+    QImage picture((used.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter on(&picture);
+    on.setRenderHint(QPainter::TextAntialiasing);
+    on.scale(scale, scale);
+    on.setFont(painter.font());
+    on.setPen(painter.pen());
+    on.drawText(QRectF(QPointF(0, 0), used.size()), text, option);
+    on.end();
+    painter.drawImage(used, picture);
+    return used.height();
+}
+
 // An entry of the key under a report's charts: a series' name and mark.
 struct KeyEntry {
-    enum class Mark { square, dot, line };
+    enum class Mark { square, dot, line, dashed };
     QString name;
     Mark mark = Mark::dot;
     QColor colour;
@@ -108,6 +140,11 @@ public:
                   Qt::AlignLeft | Qt::AlignVCenter,
                   metrics.elidedText(text, Qt::ElideRight, width));
         y += metrics.height();
+    }
+    // A title of outside text, whole: wrapped, never cut.
+    void title_line(const QString& text, const QFont& font) {
+        painter.setFont(font);
+        y += draw_wrapped_name(painter, QRectF(margin, y, body, bottom - y), text);
     }
     // Text wrapped to the width.
     void paragraph(const QString& text, const QFont& font) {
@@ -154,9 +191,17 @@ public:
             const QFontMetricsF metrics(painter.font());
             for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
                 const double width = widths.at(i) * body;
+                // A cell is one line: a name's line breaks show as spaces.
+                QString text = cells.at(i);
+                for (QChar& c : text) {
+                    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+                        c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+                        c = QLatin1Char(' ');
+                    }
+                }
                 draw_name(painter, QRectF(x + 2, y, width - 4, row_height),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(cells.at(i), Qt::ElideRight, width - 4));
+                          metrics.elidedText(text, Qt::ElideRight, width - 4));
                 x += width;
             }
             y += row_height;
@@ -200,6 +245,7 @@ public:
                 entry.colour = dots->color();
             } else if (const auto* line = qobject_cast<QXYSeries*>(series)) {
                 entry.colour = line->pen().color();
+                if (line->pen().style() == Qt::DashLine) entry.mark = KeyEntry::Mark::dashed;
             }
             if (!key.contains(entry)) key.append(entry);
         }
@@ -241,6 +287,10 @@ public:
                     painter.setPen(QPen(entry.colour, 2));
                     painter.drawLine(QPointF(x, middle), QPointF(x + 14, middle));
                     break;
+                case KeyEntry::Mark::dashed:
+                    painter.setPen(QPen(entry.colour, 1.2, Qt::DashLine));
+                    painter.drawLine(QPointF(x, middle), QPointF(x + 14, middle));
+                    break;
             }
             painter.setPen(Qt::black);
             painter.setBrush(Qt::NoBrush);
@@ -271,14 +321,25 @@ private:
     QList<KeyEntry> key;
 };
 
-void header(Sheet& sheet, const QString& title, const QStringList& lines,
-            const QStringList& left_out) {
+void header(Sheet& sheet, const QString& title, const QStringList& lines) {
     sheet.title = title;
-    sheet.line(title, font_of(18, true));
+    sheet.title_line(title, font_of(18, true));
     sheet.y += 4;
     for (const QString& text : lines) sheet.line(text, font_of(10));
-    for (const QString& sentence : left_out) sheet.paragraph(sentence, font_of(9, true));
     sheet.y += 8;
+}
+
+// The files of the game the figures leave out, one plain line each, at the
+// end: a new page when the last is full.
+void files_left_out(Sheet& sheet, const QStringList& left_out) {
+    if (left_out.isEmpty()) return;
+    const QFont font = font_of(9);
+    const double height = QFontMetricsF(font).height();
+    sheet.y += 8;
+    for (const QString& line : left_out) {
+        if (sheet.y + 2 * height > sheet.bottom) sheet.next_page();
+        sheet.paragraph(line, font);
+    }
 }
 
 QString made_line(QDate today) {
@@ -288,16 +349,14 @@ QString made_line(QDate today) {
 }  // namespace
 
 ChildReport child_report(const ClassResults& from, const Child& child, const Period& period,
-                         QDate today) {
+                         QDate today, const ClassMedians& medians) {
     ChildReport report;
     report.name = child.name;
     report.grade = grade_of(from, child);
     report.period = period.caption(today);
     report.made = made_line(today);
     report.trends = trends_of(from, child, period, today);
-    Child shown = child;
-    shown.results = in_period(from, child.results, period, today);
-    report.figures = from.figures_of(shown);
+    place_in_class(report.trends, medians);
     return report;
 }
 
@@ -315,10 +374,9 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
     painter.setRenderHint(QPainter::Antialiasing);
     Sheet sheet(device, painter);
     header(sheet, QStringLiteral("Progress of %1").arg(report.name),
-           {QStringLiteral("Grade: %1")
-                .arg(report.grade.isEmpty() ? QStringLiteral("-") : report.grade),
-            QStringLiteral("Period: %1").arg(report.period), report.made},
-           report.left_out);
+           {QStringLiteral("Grade: %1 · Period: %2 · %3")
+                .arg(report.grade.isEmpty() ? QStringLiteral("-") : report.grade, report.period,
+                     report.made)});
 
     sheet.line(QStringLiteral("How it is going"), font_of(12, true));
     QStringList said;
@@ -327,6 +385,12 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
                                    : said.join(QLatin1Char('\n')),
                     font_of(10));
     sheet.y += 8;
+    if (report.trends.isEmpty()) {
+        // Nothing to chart or count: the sentence says so, no empty chart.
+        files_left_out(sheet, report.left_out);
+        sheet.finish();
+        return sheet.pages;
+    }
 
     // One small chart per level and difficulty, the most played first, as
     // many as the page holds beside the table.
@@ -359,13 +423,14 @@ int draw_report(QPagedPaintDevice& device, const ChildReport& report) {
     QList<QStringList> rows;
     for (const Trend& trend : report.trends) {
         rows.append({trend.caption, QString::number(trend.finished),
-                     QString::number(trend.given_up), figure(trend.first_average),
-                     figure(trend.latest_average), figure(trend.recent_average)});
+                     QString::number(trend.given_up), figure(trend.best), figure(trend.average),
+                     figure(trend.recent_average)});
     }
-    sheet.table({QStringLiteral("Level"), QStringLiteral("Finished"), QStringLiteral("Given up"),
-                 QStringLiteral("First average"), QStringLiteral("Latest average"),
-                 QStringLiteral("Last five finished")},
-                rows, {0.28, 0.12, 0.12, 0.16, 0.16, 0.16});
+    sheet.table(
+        {QStringLiteral("Level"), QStringLiteral("Finished"), QStringLiteral("Given up"),
+         QStringLiteral("Best"), QStringLiteral("Average"), QStringLiteral("Last five finished")},
+        rows, {0.28, 0.12, 0.12, 0.16, 0.16, 0.16});
+    files_left_out(sheet, report.left_out);
     sheet.finish();
     return sheet.pages;
 }
@@ -376,12 +441,12 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
     int below = 0;
     for (const Standing& row : report.rows) below += row.well_below ? 1 : 0;
     header(sheet, QStringLiteral("Progress of the class"),
-           {QStringLiteral("Period: %1").arg(report.period), report.made}, report.left_out);
+           {QStringLiteral("Period: %1 · %2").arg(report.period, report.made)});
     sheet.paragraph(
         QStringLiteral("%1 children. Recent average: of each child's last five finished quizzes "
                        "at that level; quizzes given up are counted apart. %2 marked ▼ (in "
-                       "bold): well below the class median, under %3 % of it, or two quizzes "
-                       "given up and none finished.")
+                       "bold): well below the class median, under %3 % of it, or giving up more "
+                       "than half of the quizzes at that level.")
             .arg(report.children)
             .arg(below == 1 ? QStringLiteral("1 row is") : QStringLiteral("%1 rows are").arg(below))
             .arg(static_cast<int>(well_below_share * 100)),
@@ -400,6 +465,7 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report) {
                  QStringLiteral("Quizzes"), QStringLiteral("Given up"),
                  QStringLiteral("Recent average"), QStringLiteral("Class median")},
                 rows, {0.28, 0.10, 0.25, 0.085, 0.085, 0.10, 0.10}, marked);
+    files_left_out(sheet, report.left_out);
     sheet.finish();
     return sheet.pages;
 }
@@ -419,4 +485,60 @@ QString write_pdf(const QString& path, const std::function<void(QPagedPaintDevic
     }
     return QStringLiteral("The report could not be saved as %1: %2")
         .arg(QStringLiteral("“%1”").arg(path), file.errorString());
+}
+
+ReportsWritten write_every_report(const QString& folder, const ClassResults& from,
+                                  const Period& period, QDate today, const QStringList& left_out) {
+    ReportsWritten written;
+    const QString where = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!QDir().mkpath(where) || !QFileInfo(where).isDir() || !QFileInfo(where).isWritable()) {
+        written.failure = QStringLiteral(
+                              "The reports could not be written: the folder “%1” cannot be made or "
+                              "written to.")
+                              .arg(where);
+        return written;
+    }
+    // Names compare case-folded: two children told apart only by case
+    // would share a file where the file system ignores case.
+    QSet<QString> taken{QStringLiteral("class report")};
+    auto free_path = [&](const QString& base) {
+        for (int n = 1;; ++n) {
+            const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
+            QString path = QDir(where).filePath(name + QStringLiteral(".pdf"));
+            const QFileInfo there(path);
+            if (taken.contains(name.toCaseFolded())) continue;
+            if (there.exists() || there.isSymLink()) {
+                // Not ours: never written over, nor its name in another case.
+                taken.insert(name.toCaseFolded());
+                continue;
+            }
+            taken.insert(name.toCaseFolded());
+            return path;
+        }
+    };
+    const ClassMedians medians = class_medians(from, period, today);
+    ClassReport whole = class_report(from, period, today);
+    whole.left_out = left_out;
+    taken.remove(QStringLiteral("class report"));
+    const QString class_path = free_path(QStringLiteral("Class report"));
+    for (const Child& child : from.children()) {
+        ChildReport report = child_report(from, child, period, today, medians);
+        report.left_out = left_out;
+        const QString path = free_path(safe_file_name(child.name));
+        const QString failure =
+            write_pdf(path, [&report](QPagedPaintDevice& device) { draw_report(device, report); });
+        if (!failure.isEmpty()) {
+            written.failure = failure;
+            return written;
+        }
+        written.files << path;
+    }
+    const QString failure =
+        write_pdf(class_path, [&whole](QPagedPaintDevice& device) { draw_report(device, whole); });
+    if (!failure.isEmpty()) {
+        written.failure = failure;
+        return written;
+    }
+    written.files << class_path;
+    return written;
 }

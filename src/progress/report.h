@@ -21,7 +21,6 @@ struct ChildReport {
     QString made;          // "Made on 16 Dec 2025 from 2 data files"
     QStringList left_out;  // sentences naming the files not read
     QList<Trend> trends;
-    QList<PlayFigures> figures;
 };
 
 // What the class's report says: per child and level, the recent average of
@@ -34,8 +33,10 @@ struct ClassReport {
     int children = 0;
 };
 
+// The child's trends, each placed in the class by `medians` (class_medians
+// of the same results and period).
 ChildReport child_report(const ClassResults& from, const Child& child, const Period& period,
-                         QDate today);
+                         QDate today, const ClassMedians& medians);
 ClassReport class_report(const ClassResults& from, const Period& period, QDate today);
 
 // Draws a report on `device` (an A4 page in portrait, a preview's or
@@ -48,3 +49,16 @@ int draw_report(QPagedPaintDevice& device, const ClassReport& report);
 // Writes a report to `path` as PDF. Answers an empty text on success, else a
 // plain sentence naming the file.
 QString write_pdf(const QString& path, const std::function<void(QPagedPaintDevice&)>& draw);
+
+// Every child's report as a PDF of its own (named after the child,
+// safe_file_name) and the class report ("Class report.pdf"), written into
+// `folder` (made when missing). A file already there is never written over:
+// the report takes the next free name ("Ali (2).pdf"). Answers the files
+// written, or in `failure` a plain sentence when the folder cannot be
+// written.
+struct ReportsWritten {
+    QStringList files;
+    QString failure;
+};
+ReportsWritten write_every_report(const QString& folder, const ClassResults& from,
+                                  const Period& period, QDate today, const QStringList& left_out);

@@ -28,16 +28,20 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     const TableCell& cell = cells.at(index.row()).at(index.column());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
             return cell.text;
+        case Qt::AccessibleTextRole:
+            // Read with its column's name: "Quizzes: 5", not a bare "5".
+            return QStringLiteral("%1: %2").arg(
+                index.column() < headers.size() ? headers.at(index.column()) : QString(),
+                cell.full.isEmpty() ? cell.text : cell.full);
         case Qt::ToolTipRole:
             // A tool tip that looks like markup is shown as markup; a stored
             // name such as "<b>Tom</b>" must show its brackets.
             return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
-                .arg(cell.text.toHtmlEscaped());
-        case Qt::UserRole:
+                .arg((cell.full.isEmpty() ? cell.text : cell.full).toHtmlEscaped());
+        case sort_key_role:
             return cell.sort_key.isValid() ? cell.sort_key : QVariant(cell.text);
-        case Qt::UserRole + 1:
+        case row_id_role:
             return cell.id;
         case Qt::ForegroundRole:
             return cell.colour.isValid() ? QVariant(cell.colour) : QVariant();

@@ -36,31 +36,79 @@ QString counted(int count, const char* one, const char* many) {
                       : QStringLiteral("%1 %2").arg(count).arg(QLatin1String(many));
 }
 
+// The level and the rank of the difficulty of a result the figures count
+// (a game level 1 to 4, one of the game's difficulties, a readable date).
+std::optional<std::pair<int, int>> counted_group(const ClassResults& from, int index) {
+    const StoredResult& result = from.results().at(index);
+    const auto* level = std::get_if<qint64>(&result.level);
+    const QString* difficulty = std::get_if<QString>(&result.difficulty);
+    if (level == nullptr || *level < 1 || *level > 4 || difficulty == nullptr ||
+        from.moment(index) == unknown_moment) {
+        return std::nullopt;
+    }
+    const std::optional<int> rank = difficulty_index(*difficulty);
+    if (!rank) return std::nullopt;
+    return std::pair{static_cast<int>(*level), *rank};
+}
+
+QString span_text(const Trend& trend) {
+    return trend.step == Trend::Step::week ? counted(trend.span, "week", "weeks")
+                                           : counted(trend.span, "month", "months");
+}
+
+// What the finished quizzes show: "improving, from about 190 to 310 over 6
+// weeks", "steady, about 300 over 8 weeks", "up and down, between 80 and 520
+// over 13 weeks".
+QString direction_text(const Trend& trend) {
+    switch (trend.direction) {
+        case Trend::Direction::improving:
+        case Trend::Direction::falling:
+            return QStringLiteral("%1, from about %2 to %3 over %4")
+                .arg(trend.direction == Trend::Direction::improving ? QStringLiteral("improving")
+                                                                    : QStringLiteral("falling"),
+                     whole_text(*trend.fitted_start), whole_text(*trend.fitted_end),
+                     span_text(trend));
+        case Trend::Direction::steady:
+            return QStringLiteral("steady, about %1 over %2")
+                .arg(whole_text((*trend.fitted_start + *trend.fitted_end) / 2), span_text(trend));
+        case Trend::Direction::up_and_down:
+            return QStringLiteral("up and down, between %1 and %2 over %3")
+                .arg(whole_text(*trend.lowest), whole_text(*trend.best), span_text(trend));
+        default:
+            return {};
+    }
+}
+
 QString sentence_of(const Trend& trend) {
     QString text = trend.caption + QStringLiteral(": ");
-    switch (trend.direction) {
-        case Trend::Direction::given_up_only:
-            text += QStringLiteral("no quiz finished yet");
-            break;
-        case Trend::Direction::too_few:
-            text += QStringLiteral("too few quizzes to tell yet, %1, average %2")
-                        .arg(counted(trend.finished, "finished", "finished"),
-                             whole_text(trend.recent_average.value_or(0)));
-            break;
-        case Trend::Direction::improving:
-        case Trend::Direction::steady:
-        case Trend::Direction::falling: {
-            const char* word = trend.direction == Trend::Direction::improving ? "improving"
-                               : trend.direction == Trend::Direction::steady  ? "steady"
-                                                                              : "falling";
-            text +=
-                QStringLiteral("%1, average %2 → %3 over %4")
-                    .arg(QLatin1String(word), whole_text(*trend.first_average),
-                         whole_text(*trend.latest_average),
-                         trend.step == Trend::Step::week ? counted(trend.span, "week", "weeks")
-                                                         : counted(trend.span, "month", "months"));
-            break;
-        }
+    if (trend.direction == Trend::Direction::given_up_only) {
+        return text + QStringLiteral("no quiz finished yet, ") +
+               counted(trend.given_up, "quiz given up", "quizzes given up");
+    }
+    const bool too_few = trend.direction == Trend::Direction::too_few;
+    if (trend.gives_up_most) {
+        // "gives up most quizzes: 26 of 37 given up; the 11 finished average
+        // 300, steady"
+        text += QStringLiteral("gives up most quizzes: %1 of %2 given up; ")
+                    .arg(trend.given_up)
+                    .arg(trend.given_up + trend.finished);
+        text += trend.finished == 1
+                    ? QStringLiteral("the 1 finished scored %1").arg(whole_text(*trend.average))
+                    : QStringLiteral("the %1 finished average %2")
+                          .arg(trend.finished)
+                          .arg(whole_text(*trend.average));
+        text += too_few ? QStringLiteral(", too few to tell a trend yet")
+                : trend.direction == Trend::Direction::steady
+                    ? QStringLiteral(", steady")
+                    : QStringLiteral(", ") + direction_text(trend);
+        return text;
+    }
+    if (too_few) {
+        text +=
+            QStringLiteral("too few quizzes to tell yet, %1, average %2")
+                .arg(counted(trend.finished, "finished", "finished"), whole_text(*trend.average));
+    } else {
+        text += direction_text(trend);
     }
     if (trend.given_up > 0) {
         text += QStringLiteral(", ") + counted(trend.given_up, "quiz given up", "quizzes given up");
@@ -68,7 +116,119 @@ QString sentence_of(const Trend& trend) {
     return text;
 }
 
+double median_of(QList<double>& values) {
+    const auto middle = values.begin() + values.size() / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    if (values.size() % 2 == 1) return *middle;
+    return (*middle + *std::max_element(values.begin(), middle)) / 2;
+}
+
+// Beyond this many finished quizzes the line's slope is the median of the
+// slopes between quizzes half the list apart, not between every two.
+constexpr qsizetype every_pair_up_to = 100;
+
+// Works out the figures of a trend from its quizzes and, `with_direction`,
+// its direction and sentence.
+void judge(Trend& trend, bool with_direction) {
+    QList<double> days;
+    QList<double> scores;
+    QSet<qint64> weeks;
+    for (const TrendQuiz& quiz : std::as_const(trend.quizzes)) {
+        if (quiz.given_up) continue;
+        days.append(quiz.day);
+        scores.append(quiz.score);
+        const auto day = static_cast<qint64>(std::floor(quiz.day));
+        weeks.insert(QDate::fromJulianDay(day)
+                         .addDays(1 - QDate::fromJulianDay(day).dayOfWeek())
+                         .toJulianDay());
+    }
+    const qsizetype count = scores.size();
+    trend.weeks_played = static_cast<int>(weeks.size());
+    trend.gives_up_most =
+        trend.given_up >= fewest_given_up_for_most &&
+        static_cast<double>(trend.given_up) >
+            gives_up_most_share * static_cast<double>(trend.given_up + trend.finished);
+    if (count == 0) {
+        trend.direction = Trend::Direction::given_up_only;
+        trend.sentence = sentence_of(trend);
+        return;
+    }
+    double sum = 0;
+    for (double score : std::as_const(scores)) sum += score;
+    trend.average = sum / static_cast<double>(count);
+    trend.best = *std::max_element(scores.cbegin(), scores.cend());
+    trend.lowest = *std::min_element(scores.cbegin(), scores.cend());
+    const qsizetype recent = std::min<qsizetype>(5, count);
+    double recent_sum = 0;
+    for (qsizetype i = count - recent; i < count; ++i) recent_sum += scores.at(i);
+    trend.recent_average = recent_sum / static_cast<double>(recent);
+    trend.steady_band = std::max(steady_within_points, 0.1 * *trend.average);
+    if (!with_direction) return;
+
+    if (count < fewest_for_trend || trend.weeks_played < fewest_weeks_for_trend) {
+        trend.direction = Trend::Direction::too_few;
+        trend.sentence = sentence_of(trend);
+        return;
+    }
+    // The slope: the median of the slopes between two quizzes of different
+    // times.
+    QList<double> slopes;
+    auto slope_of = [&](qsizetype a, qsizetype b) {
+        if (days.at(b) != days.at(a)) {
+            slopes.append((scores.at(b) - scores.at(a)) / (days.at(b) - days.at(a)));
+        }
+    };
+    if (count <= every_pair_up_to) {
+        slopes.reserve(count * (count - 1) / 2);
+        for (qsizetype a = 0; a < count; ++a) {
+            for (qsizetype b = a + 1; b < count; ++b) slope_of(a, b);
+        }
+    } else {
+        const qsizetype half = count / 2;
+        for (qsizetype a = 0; a + half < count; ++a) slope_of(a, a + half);
+    }
+    const double slope = slopes.isEmpty() ? 0 : median_of(slopes);
+    // The line passes through the median of what is left of each score.
+    QList<double> offsets;
+    offsets.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) offsets.append(scores.at(i) - slope * days.at(i));
+    const double offset = median_of(offsets);
+    const double first_day = days.first();
+    const double last_day = days.last();
+    trend.fitted_start = offset + slope * first_day;
+    trend.fitted_end = offset + slope * last_day;
+    QList<double> distances;
+    distances.reserve(count);
+    double middle_day = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        distances.append(std::abs(scores.at(i) - (offset + slope * days.at(i))));
+        middle_day += days.at(i);
+    }
+    middle_day /= static_cast<double>(count);
+    trend.spread = median_of(distances);
+    // The standard error of a fitted change over the span, from the spread
+    // (1.4826 times the median distance estimates the standard deviation
+    // of normal noise).
+    double squares = 0;
+    for (double day : std::as_const(days)) squares += (day - middle_day) * (day - middle_day);
+    trend.uncertainty =
+        squares > 0 ? 1.4826 * trend.spread * (last_day - first_day) / std::sqrt(squares) : 0;
+
+    const double change = *trend.fitted_end - *trend.fitted_start;
+    const bool clear = std::abs(change) > trend.steady_band &&
+                       std::abs(change) > 2 * trend.spread &&
+                       std::abs(change) > 2 * trend.uncertainty;
+    trend.direction = clear ? (change > 0 ? Trend::Direction::improving : Trend::Direction::falling)
+                      : trend.spread > trend.steady_band ? Trend::Direction::up_and_down
+                                                         : Trend::Direction::steady;
+    trend.sentence = sentence_of(trend);
+}
+
 }  // namespace
+
+int best_possible_score(int level) {
+    return level <= 2 ? 550 : 700;
+}
 
 QString whole_text(double value) {
     return QString::number(std::llround(value));
@@ -131,7 +291,7 @@ bool finished(const StoredResult& result) {
 }
 
 QList<Trend> trends_of(const ClassResults& from, const Child& child, const Period& period,
-                       QDate today) {
+                       QDate today, bool with_direction) {
     // The child's dated results at the game's levels and difficulties.
     struct Kept {
         int index;
@@ -142,18 +302,10 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
     qint64 last_day = 0;
     bool any = false;
     for (int i : in_period(from, child.results, period, today)) {
-        const StoredResult& result = from.results().at(i);
-        const auto* level = std::get_if<qint64>(&result.level);
-        const QString* difficulty = std::get_if<QString>(&result.difficulty);
-        const qint64 moment = from.moment(i);
-        if (level == nullptr || *level < 1 || *level > 4 || difficulty == nullptr ||
-            moment == unknown_moment) {
-            continue;
-        }
-        const std::optional<int> rank = difficulty_index(*difficulty);
-        if (!rank) continue;
-        const qint64 day = moment / minutes_a_day;
-        groups[{static_cast<int>(*level), *rank}].append({i, day});
+        const std::optional<std::pair<int, int>> group = counted_group(from, i);
+        if (!group) continue;
+        const qint64 day = from.moment(i) / minutes_a_day;
+        groups[*group].append({i, day});
         first_day = any ? std::min(first_day, day) : day;
         last_day = any ? std::max(last_day, day) : day;
         any = true;
@@ -172,7 +324,6 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
         trend.step = step;
         // Results are in time order already (a child's are kept so).
         std::map<qint64, std::pair<TrendStep, double>> by_step;  // start day: step, sum
-        QList<double> finished_scores;
         // Results of one day (most follow one of the same day) share its
         // step without working it out again.
         qint64 previous_day = std::numeric_limits<qint64>::min();
@@ -197,32 +348,21 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
                 ++made.finished;
                 ++trend.finished;
                 sum += *score;
-                finished_scores.append(*score);
                 trend.quizzes.append({day, *score, false});
             }
         }
-        const TrendStep* first = nullptr;
-        const TrendStep* latest = nullptr;
         for (auto& [start, made] : by_step) {
             if (made.first.finished > 0) made.first.average = made.second / made.first.finished;
             trend.steps.append(made.first);
         }
+        const TrendStep* first = nullptr;
+        const TrendStep* latest = nullptr;
         for (const TrendStep& made : trend.steps) {
             if (made.finished == 0) continue;
             if (first == nullptr) first = &made;
             latest = &made;
         }
-        if (!finished_scores.isEmpty()) {
-            const qsizetype count = std::min<qsizetype>(5, finished_scores.size());
-            double sum = 0;
-            for (qsizetype i = finished_scores.size() - count; i < finished_scores.size(); ++i) {
-                sum += finished_scores.at(i);
-            }
-            trend.recent_average = sum / static_cast<double>(count);
-        }
         if (first != nullptr) {
-            trend.first_average = first->average;
-            trend.latest_average = latest->average;
             trend.span = step == Trend::Step::week
                              ? static_cast<int>(
                                    (latest->start.toJulianDay() - first->start.toJulianDay()) / 7) +
@@ -230,21 +370,74 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
                              : (latest->start.year() - first->start.year()) * 12 +
                                    latest->start.month() - first->start.month() + 1;
         }
-        if (trend.finished == 0) {
-            trend.direction = Trend::Direction::given_up_only;
-        } else if (trend.finished < fewest_for_trend || first == latest) {
-            trend.direction = Trend::Direction::too_few;
-        } else {
-            const double change = *trend.latest_average - *trend.first_average;
-            const double within = std::max(steady_within_points, 0.1 * *trend.first_average);
-            trend.direction = change > within    ? Trend::Direction::improving
-                              : change < -within ? Trend::Direction::falling
-                                                 : Trend::Direction::steady;
-        }
-        trend.sentence = sentence_of(trend);
+        trend.best_possible = best_possible_score(trend.level);
+        judge(trend, with_direction);
         trends.append(std::move(trend));
     }
     return trends;
+}
+
+ClassMedians class_medians(const ClassResults& from, const Period& period, QDate today) {
+    // Each child's recent average per level and difficulty: of the last five
+    // finished quizzes, as trends_of works it out, found from the latest back.
+    std::map<std::pair<int, QString>, QList<double>> averages;
+    for (const Child& child : from.children()) {
+        std::map<std::pair<int, int>, std::pair<double, int>> recent;  // sum, count
+        const QList<int> shown = in_period(from, child.results, period, today);
+        for (auto i = shown.crbegin(); i != shown.crend(); ++i) {
+            if (!finished(from.results().at(*i))) continue;
+            const std::optional<std::pair<int, int>> group = counted_group(from, *i);
+            if (!group) continue;
+            auto& [sum, count] = recent[*group];
+            if (count == 5) continue;
+            sum += *score_of(from.results().at(*i).score);
+            ++count;
+        }
+        for (const auto& [group, figures] : recent) {
+            const QString key =
+                QLatin1String(difficulties.at(static_cast<std::size_t>(group.second)).key);
+            averages[{group.first, key}].append(figures.first / figures.second);
+        }
+    }
+    ClassMedians medians;
+    for (auto& [key, values] : averages) {
+        std::sort(values.begin(), values.end());
+        const qsizetype middle = values.size() / 2;
+        medians[key] = {values.size() % 2 == 1 ? values.at(middle)
+                                               : (values.at(middle - 1) + values.at(middle)) / 2,
+                        static_cast<int>(values.size())};
+    }
+    return medians;
+}
+
+void place_in_class(QList<Trend>& trends, const ClassMedians& medians) {
+    for (Trend& trend : trends) {
+        const auto found = medians.find({trend.level, trend.difficulty});
+        // The child is one of them: a class of one says nothing.
+        if (!trend.recent_average || found == medians.end() || found->second.children < 2) {
+            continue;
+        }
+        const double median = found->second.median;
+        trend.class_median = median;
+        const double recent = *trend.recent_average;
+        const QString where = recent < well_below_share * median   ? QStringLiteral("well below")
+                              : recent > well_above_share * median ? QStringLiteral("well above")
+                                                                   : QStringLiteral("near");
+        trend.sentence += QStringLiteral(
+                              "; %1 the class: recent average %2, class median %3, out "
+                              "of %4")
+                              .arg(where, whole_text(recent), whole_text(median))
+                              .arg(trend.best_possible);
+    }
+}
+
+QString mark_text(const Standing& row) {
+    const bool below = row.recent_average && row.class_median &&
+                       *row.recent_average < well_below_share * *row.class_median;
+    if (below && row.gives_up_most) return QStringLiteral("Well below, gives up most");
+    if (below) return QStringLiteral("Well below");
+    if (row.gives_up_most) return QStringLiteral("Gives up most");
+    return {};
 }
 
 QString grade_of(const ClassResults& from, const Child& child) {
@@ -258,10 +451,9 @@ QString grade_of(const ClassResults& from, const Child& child) {
 
 QList<Standing> class_standing(const ClassResults& from, const Period& period, QDate today) {
     QList<Standing> rows;
-    std::map<std::pair<int, QString>, QList<double>> averages;  // per level and difficulty
     for (const Child& child : from.children()) {
         const QString grade = grade_of(from, child);
-        for (const Trend& trend : trends_of(from, child, period, today)) {
+        for (const Trend& trend : trends_of(from, child, period, today, false)) {
             Standing row;
             row.name = child.name;
             row.grade = grade;
@@ -272,9 +464,7 @@ QList<Standing> class_standing(const ClassResults& from, const Period& period, Q
             row.given_up = trend.given_up;
             row.quizzes = trend.finished + trend.given_up;
             row.recent_average = trend.recent_average;
-            if (row.recent_average) {
-                averages[{row.level, row.difficulty}].append(*row.recent_average);
-            }
+            row.gives_up_most = trend.gives_up_most;
             rows.append(std::move(row));
         }
     }
@@ -294,17 +484,16 @@ QList<Standing> class_standing(const ClassResults& from, const Period& period, Q
         row.caption = QStringLiteral("No quizzes yet");
         rows.append(std::move(row));
     }
-    for (auto& [key, values] : averages) std::sort(values.begin(), values.end());
+    const ClassMedians medians = class_medians(from, period, today);
     for (Standing& row : rows) {
         if (row.level == 0) continue;
-        const QList<double>& values = averages[{row.level, row.difficulty}];
-        if (values.isEmpty()) continue;
-        const qsizetype middle = values.size() / 2;
-        row.class_median = values.size() % 2 == 1 ? values.at(middle)
-                                                  : (values.at(middle - 1) + values.at(middle)) / 2;
-        row.well_below = row.recent_average
-                             ? *row.recent_average < well_below_share * *row.class_median
-                             : row.given_up >= 2;
+        row.well_below = row.gives_up_most;
+        const auto found = medians.find({row.level, row.difficulty});
+        if (found == medians.end()) continue;
+        row.class_median = found->second.median;
+        if (row.recent_average && *row.recent_average < well_below_share * *row.class_median) {
+            row.well_below = true;
+        }
     }
     return rows;
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -56,11 +57,12 @@ struct TrendQuiz {
 };
 
 // How a child does at one level and difficulty over a period, in figures and
-// in one plain sentence: the average of the finished quizzes in the first
-// week (or month) against the most recent, with the quizzes given up counted
-// apart, never as scores.
+// in one plain sentence. The direction comes from a line fitted through every
+// finished quiz of the period (the median of the slopes between every two of
+// them, so one wild quiz cannot swing it), set against how far the quizzes
+// lie from that line; quizzes given up are counted apart, never as scores.
 struct Trend {
-    enum class Direction { improving, steady, falling, too_few, given_up_only };
+    enum class Direction { improving, steady, falling, up_and_down, too_few, given_up_only };
     enum class Step { week, month };
 
     int level = 0;
@@ -71,28 +73,58 @@ struct Trend {
     QList<TrendQuiz> quizzes;  // finished and given up, oldest first
     int finished = 0;
     int given_up = 0;
-    std::optional<double> first_average;   // of the first step with a finished quiz
-    std::optional<double> latest_average;  // of the most recent one
+    std::optional<double> best;            // the highest finished score
+    std::optional<double> average;         // of every finished quiz
     std::optional<double> recent_average;  // of the last five finished quizzes
-    int span = 0;                          // weeks or months from first to latest, both counted
+    std::optional<double> lowest;          // the lowest finished score
+    // The fitted line at the first and at the last finished quiz (only when
+    // there are enough quizzes for a trend).
+    std::optional<double> fitted_start;
+    std::optional<double> fitted_end;
+    // How far the finished quizzes typically lie from the fitted line: the
+    // median of their distances from it.
+    double spread = 0;
+    // How far the fitted change could be off by chance, given that spread
+    // and how the quizzes fall in time.
+    double uncertainty = 0;
+    double steady_band = 0;  // changes within it are "steady"
+    int weeks_played = 0;    // different weeks (Monday to Sunday) with a finished quiz
+    int span = 0;            // weeks or months from first to last finished quiz, both counted
     Direction direction = Direction::too_few;
-    QString sentence;  // "Level 2 · Beginner: improving, average 190 → 310 over 6 weeks, ..."
+    bool gives_up_most = false;  // see gives_up_most_share
+    // The class at this level and difficulty, when the open files hold other
+    // children there (place_in_class).
+    std::optional<double> class_median;
+    int best_possible = 0;  // the level's best possible score
+    QString sentence;       // "Level 2 · Beginner: improving, from about 190 to 310 over 6 weeks"
 };
 
 // A step is a month when the child's results in the period span more than
 // this many days, else a week.
 inline constexpr qint64 monthly_beyond_days = qint64{26} * 7;
-// The smallest change of the average, in points, that is not "steady" (or a
-// tenth of the first average when that is more).
+// The smallest fitted change, in points, that is not "steady" (or a tenth of
+// the average of the finished quizzes when that is more).
 inline constexpr double steady_within_points = 10.0;
-// A trend needs this many finished quizzes, in two steps or more.
-inline constexpr int fewest_for_trend = 3;
+// A trend needs this many finished quizzes, played in this many different
+// weeks.
+inline constexpr int fewest_for_trend = 6;
+inline constexpr int fewest_weeks_for_trend = 3;
+// Above this share of its quizzes given up, and with at least this many
+// given up, a level's sentence leads with it.
+inline constexpr double gives_up_most_share = 0.5;
+inline constexpr int fewest_given_up_for_most = 2;
+
+// The best possible score of a quiz at a level: 50 questions at 11 points
+// (levels 1 and 2) or 14 points (levels 3 and 4).
+int best_possible_score(int level);
 
 // The trends of a child in a period, one per game level (1 to 4) and
 // difficulty played, by level then difficulty. Results at other levels, at an
 // unknown difficulty or without a readable date are left out.
+// Without `with_direction` only the figures are worked out (no line, no
+// direction, no sentence): what the class's view and medians need.
 QList<Trend> trends_of(const ClassResults& from, const Child& child, const Period& period,
-                       QDate today);
+                       QDate today, bool with_direction = true);
 
 // A score or an average as the sentences say it: rounded to a whole number.
 QString whole_text(double value);
@@ -112,11 +144,36 @@ struct Standing {
     int given_up = 0;
     std::optional<double> recent_average;
     std::optional<double> class_median;
-    // Well below the class: an average under `well_below_share` of the
-    // median, or no quiz finished and two or more given up.
+    // More than `gives_up_most_share` of the quizzes there given up.
+    bool gives_up_most = false;
+    // Marked: an average under `well_below_share` of the median, or giving
+    // up most quizzes.
     bool well_below = false;
 };
 inline constexpr double well_below_share = 0.8;
+
+// Per level and difficulty (the game's key), the median of the children's
+// recent averages (of their last five finished quizzes there in the period),
+// over the children who finished a quiz there, and how many they are. The
+// class view's medians are these.
+struct ClassMedian {
+    double median = 0;
+    int children = 0;
+};
+using ClassMedians = std::map<std::pair<int, QString>, ClassMedian>;
+ClassMedians class_medians(const ClassResults& from, const Period& period, QDate today);
+
+// Where a child stands beside the class, for each of `trends` where other
+// children of the open files finished a quiz at that level and difficulty:
+// sets class_median and ends the sentence with "; well below the class:
+// recent average 105, class median 371, out of 550" (or "well above", beyond
+// `well_above_share` of the median, or "near the class" between).
+void place_in_class(QList<Trend>& trends, const ClassMedians& medians);
+inline constexpr double well_above_share = 1.25;
+
+// What the class view and report say of a marked row: "Well below", "Gives
+// up most", both, or nothing.
+QString mark_text(const Standing& row);
 
 // One row per child and level and difficulty, children by name (code-point
 // order), a child's levels as trends_of gives them; then one row for each

@@ -6,6 +6,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLegend>
 #include <QLegendMarker>
@@ -97,7 +98,10 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     chart->setBackgroundBrush(palette.background);
     chart->setPlotAreaBackgroundBrush(palette.background);
     chart->setPlotAreaBackgroundVisible(true);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Room on the right for half of a date label centred on the axis's end:
+    // the last label is never cut.
+    const int half_label = QFontMetrics(font).horizontalAdvance(QStringLiteral("00 MMM 00")) / 2;
+    chart->setMargins(QMargins(4, 4, 4 + half_label, 4));
     chart->legend()->setLabelColor(palette.text);
     chart->legend()->setFont(font);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -125,9 +129,16 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     const double day_room = std::max(1.0, (last - first) * 0.04);
     const double lowest_day = std::floor(first - day_room);
     const double highest_day = std::ceil(last + day_room);
-    // A small chart (few date labels) has room for fewer score labels too.
-    const double interval = tick_interval(highest, most_labels <= 4 ? 3 : 5);
-    const double top = std::ceil(highest * 1.08 / interval) * interval;
+    // The score axis runs to the level's best possible score, so a low score
+    // looks low; only a score the game would not give goes beyond it. A
+    // small chart (few date labels) has room for fewer score labels too.
+    const int ticks = most_labels <= 4 ? 3 : 6;
+    double interval = tick_interval(highest, ticks);
+    double top = std::ceil(highest * 1.08 / interval) * interval;
+    if (trend.best_possible > 0 && highest <= trend.best_possible) {
+        top = trend.best_possible;
+        interval = tick_interval(top, ticks);
+    }
 
     auto* time_axis = new QCategoryAxis();
     time_axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -156,7 +167,7 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
                           static_cast<double>(starts.at(i).toJulianDay()));
     }
     auto* score_axis = new QValueAxis();
-    score_axis->setRange(-top * 0.06, top);
+    score_axis->setRange(-top * 0.06, top * 1.03);
     score_axis->setTickType(QValueAxis::TicksDynamic);
     score_axis->setTickAnchor(0);
     score_axis->setTickInterval(interval);
@@ -215,6 +226,16 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     for (const TrendStep& step : trend.steps) {
         if (step.average) average_points.append(QPointF(step_middle(trend, step), *step.average));
     }
+    // The class median at this level, a dashed line across the plot.
+    QLineSeries* median = nullptr;
+    if (trend.class_median) {
+        median = new QLineSeries();
+        median->setName(QStringLiteral("Class median"));
+        QPen dashed(palette.text);
+        dashed.setWidthF(1.5 * mark_size);
+        dashed.setStyle(Qt::DashLine);
+        median->setPen(dashed);
+    }
     // The average first, so that each quiz's mark is drawn over its line
     // and points, not hidden under them.
     QList<QAbstractSeries*> all{average};
@@ -226,6 +247,7 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
         all.append(quizzes);
     else
         delete quizzes;
+    if (median != nullptr) all.append(median);
     for (QAbstractSeries* series : all) {
         chart->addSeries(series);
         series->attachAxis(time_axis);
@@ -235,6 +257,10 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     if (all.contains(quizzes)) quizzes->replace(quiz_points);
     average->setPointsVisible(average_points.size() <= most_average_marks);
     average->replace(average_points);
+    if (median != nullptr) {
+        median->replace(
+            {QPointF(lowest_day, *trend.class_median), QPointF(highest_day, *trend.class_median)});
+    }
     chart->legend()->setVisible(any);
     return chart;
 }
@@ -253,7 +279,20 @@ void TrendChart::show_trend(const Trend* trend, const QString& sentences) {
     step = -1;
     QFont font = this->font();
     font.setPointSize(9);
-    QChart* made = make_trend_chart(shown, screen_palette(), font);
+    QChart* made = nullptr;
+    if (has_trend) {
+        made = make_trend_chart(shown, screen_palette(), font);
+    } else {
+        // Nothing to draw: a sentence says why, never an empty plot.
+        made = new QChart();
+        made->setBackgroundBrush(screen_palette().background);
+        QFont larger = font;
+        larger.setPointSize(11);
+        made->setTitleFont(larger);
+        made->setTitleBrush(screen_palette().text);
+        made->setTitle(sentences.isEmpty() ? QStringLiteral("No quizzes to draw.") : sentences);
+        made->legend()->setVisible(false);
+    }
     mark = new QScatterSeries();
     mark->setName(QStringLiteral("Chosen"));
     mark->setMarkerShape(QScatterSeries::MarkerShapeCircle);
@@ -275,7 +314,9 @@ void TrendChart::show_trend(const Trend* trend, const QString& sentences) {
         connect(points, &QXYSeries::hovered, this, [this, points](const QPointF& at, bool over) {
             if (!over) return;
             QString words;
-            if (qobject_cast<QLineSeries*>(points) != nullptr) {
+            if (points->name() == QLatin1String("Class median")) {
+                words = QStringLiteral("Class median %1").arg(whole_text(*shown.class_median));
+            } else if (qobject_cast<QLineSeries*>(points) != nullptr) {
                 // The step whose middle is nearest.
                 int nearest = -1;
                 for (int i = 0; i < shown.steps.size(); ++i) {
@@ -332,7 +373,12 @@ void TrendChart::choose_step(int index) {
     step = std::clamp(index, 0, static_cast<int>(shown.steps.size()) - 1);
     const TrendStep& chosen = shown.steps.at(step);
     mark->replace({QPointF(step_middle(shown, chosen), chosen.average.value_or(0))});
-    emit point_told(step_text(step));
+    // The chart keeps the focus: its name changing is what a screen reader
+    // speaks of it, so the point reached is in its name.
+    const QString words = step_text(step);
+    setAccessibleName(QStringLiteral("Chart of %1. %2").arg(shown.caption, words));
+    viewport()->setAccessibleName(accessibleName());
+    emit point_told(words);
 }
 
 QList<QLegendMarker*> TrendChart::entries() const {
