@@ -236,7 +236,7 @@ private slots:
     // line, the arrows the others, and a reader reads the focused line as a
     // row of a table, each cell after its column's name.
     void leaderboard_is_walked_line_by_line() {
-        QApplication::setActiveWindow(&game->window);
+        game->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&game->window));
         go_to(u"home"_s);
         game->app->user_data = PlayerRecord{u"Budi"_s, 9, u"Darjah 3"_s, {}};
@@ -326,7 +326,7 @@ private slots:
     // and no option repeats it. Asked where the player is, a reader finds the
     // seconds as they are; T says them.
     void a_keyboard_player_hears_each_question_as_the_focus_arrives() {
-        QApplication::setActiveWindow(&game->window);
+        game->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&game->window));
         go_to(u"menu"_s);
         auto* first = game->window.findChild<QPushButton*>(u"level1_beginner"_s);
@@ -382,7 +382,7 @@ private slots:
     // before the cursor and selection moves of the field taking it, so a
     // reader speaks the field.
     void focus_into_a_field_is_reported_first() {
-        QApplication::setActiveWindow(&game->window);
+        game->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&game->window));
         game->app->show_profile_selection();
         flush_deletions();

@@ -67,6 +67,9 @@ private slots:
             environment.remove(QString::fromLatin1(name));
         }
         if (!display.isEmpty()) environment.insert(u"DISPLAY"_s, display);
+        // A UTF-8 locale, as a desktop session has: in the C locale Qt adds
+        // its own lines about the locale before ours.
+        environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
         QProcess run;
         run.setProcessEnvironment(environment);
         run.setWorkingDirectory(folder.path());

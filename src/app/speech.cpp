@@ -79,10 +79,14 @@ void take_over(QWidget* widget) {
     }
 }
 
-// Shows `notice` once `window` is active again.
+// Shows `notice` once `window` is active again. Found again by its name (a
+// class without Qt's meta-object is not found by its type).
 class ShowOnActivation : public QObject {
 public:
+    static QString name() { return QStringLiteral("show_on_activation"); }
+
     ShowOnActivation(QWidget* window, QWidget* notice) : QObject(notice), shown(notice) {
+        setObjectName(name());
         window->installEventFilter(this);
     }
 
@@ -188,7 +192,7 @@ void announce(QWidget* window, QWidget* screen, const QString& words) {
     auto* notice = line->findChild<QLabel*>();
     // A reader speaks a notice as it appears: out of sight first, then shown.
     notice->hide();
-    delete notice->findChild<ShowOnActivation*>();
+    delete notice->findChild<QObject*>(ShowOnActivation::name(), Qt::FindDirectChildrenOnly);
     make_notice(notice, words);
     const QWidget* active = QApplication::activeWindow();
     if (active == nullptr || active == window) {
