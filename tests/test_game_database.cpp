@@ -529,7 +529,8 @@ private slots:
                 killing_disk::install(kill_at);
                 try {
                     UnsavedResults(journal).store_waiting(database, true);
-                } catch (...) {
+                } catch (...) {  // NOLINT(bugprone-empty-catch)
+                    // The parent judges the files the killed store left.
                 }
                 ::_exit(0);
             }

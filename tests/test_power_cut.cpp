@@ -119,7 +119,8 @@ void run(const Scene& scene, Step step, int told) {
                 GameDatabase(scene.data).init_database();
                 break;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch)
+        // A step the cut disk failed: what the files hold is judged after.
     }
     tell(u"end"_s);
 }

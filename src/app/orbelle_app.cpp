@@ -107,7 +107,9 @@ void OrbelleApp::store_waiting(bool refused_too) {
     QList<Refusal> refusals;
     try {
         refusals = unsaved.store_waiting(database(), refused_too);
-    } catch (const StoreError&) {
+    } catch (const StoreError&) {  // NOLINT(bugprone-empty-catch)
+        // What could not be stored waits, in the journal or in memory, for
+        // the next attempt; the boxes after a quiz have said where.
     }
     report_refusals(refusals);
 }
@@ -237,7 +239,7 @@ void OrbelleApp::close_game() {
 void OrbelleApp::end_quietly() {
     try {
         unsaved.store_waiting(database());
-    } catch (const StoreError&) {
+    } catch (const StoreError&) {  // NOLINT(bugprone-empty-catch)
         // It waits in the journal for the next start.
     }
 }

@@ -60,18 +60,24 @@ QString span_text(const Trend& trend) {
 // weeks", "steady, about 300 over 8 weeks", "up and down, between 80 and 520
 // over 13 weeks".
 QString direction_text(const Trend& trend) {
+    // A trend with a direction has its fitted line, and one up and down its
+    // range; without them there is nothing to say here.
+    const auto& start = trend.fitted_start;
+    const auto& end = trend.fitted_end;
     switch (trend.direction) {
         case Trend::Direction::improving:
         case Trend::Direction::falling:
+            if (!start || !end) return {};
             return QStringLiteral("%1, from about %2 to %3 over %4")
                 .arg(trend.direction == Trend::Direction::improving ? QStringLiteral("improving")
                                                                     : QStringLiteral("falling"),
-                     whole_text(*trend.fitted_start), whole_text(*trend.fitted_end),
-                     span_text(trend));
+                     whole_text(*start), whole_text(*end), span_text(trend));
         case Trend::Direction::steady:
+            if (!start || !end) return {};
             return QStringLiteral("steady, about %1 over %2")
-                .arg(whole_text((*trend.fitted_start + *trend.fitted_end) / 2), span_text(trend));
+                .arg(whole_text((*start + *end) / 2), span_text(trend));
         case Trend::Direction::up_and_down:
+            if (!trend.lowest || !trend.best) return {};
             return QStringLiteral("up and down, between %1 and %2 over %3")
                 .arg(whole_text(*trend.lowest), whole_text(*trend.best), span_text(trend));
         default:
@@ -385,12 +391,13 @@ ClassMedians class_medians(const ClassResults& from, const Period& period, QDate
         std::map<std::pair<int, int>, std::pair<double, int>> recent;  // sum, count
         const QList<int> shown = in_period(from, child.results, period, today);
         for (auto i = shown.crbegin(); i != shown.crend(); ++i) {
-            if (!finished(from.results().at(*i))) continue;
+            const std::optional<int> score = score_of(from.results().at(*i).score);
+            if (!finished(from.results().at(*i)) || !score) continue;
             const std::optional<std::pair<int, int>> group = counted_group(from, *i);
             if (!group) continue;
             auto& [sum, count] = recent[*group];
             if (count == 5) continue;
-            sum += *score_of(from.results().at(*i).score);
+            sum += *score;
             ++count;
         }
         for (const auto& [group, figures] : recent) {

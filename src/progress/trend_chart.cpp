@@ -257,7 +257,7 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     if (all.contains(quizzes)) quizzes->replace(quiz_points);
     average->setPointsVisible(average_points.size() <= most_average_marks);
     average->replace(average_points);
-    if (median != nullptr) {
+    if (median != nullptr && trend.class_median) {
         median->replace(
             {QPointF(lowest_day, *trend.class_median), QPointF(highest_day, *trend.class_median)});
     }

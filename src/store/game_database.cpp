@@ -72,7 +72,7 @@ void back_to_rollback_journal(SQLite::Database& db) {
     if (journal_mode(db, "main") != QLatin1String("wal")) return;
     try {
         db.exec("PRAGMA main.journal_mode = DELETE");
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception&) {  // NOLINT(bugprone-empty-catch)
         // Busy: the store leaves the journal's entries waiting.
     }
 }

@@ -242,7 +242,7 @@ QByteArray header_of(const QByteArray& path) {
 // logging and change its bytes.
 std::optional<QString> not_the_games_own(const QString& journal) {
     const QByteArray path = QFile::encodeName(journal);
-    struct stat seen {};
+    struct stat seen = {};
     if (::lstat(path.constData(), &seen) != 0) return std::nullopt;  // not there
     if (S_ISLNK(seen.st_mode)) {
         return QStringLiteral(
@@ -256,7 +256,7 @@ std::optional<QString> not_the_games_own(const QString& journal) {
             "it is one file with more than one name (a hard link), so a "
             "change to it would change another file too");
     }
-    struct stat data {};
+    struct stat data = {};
     if (::stat(QFile::encodeName(data_file_of(journal)).constData(), &data) == 0 &&
         data.st_dev == seen.st_dev && data.st_ino == seen.st_ino) {
         return QStringLiteral("it is the game's data file itself under another name");
@@ -264,7 +264,7 @@ std::optional<QString> not_the_games_own(const QString& journal) {
     // Bytes 18 and 19 of the header say 2 under write-ahead logging; a log
     // beside the file makes the engine use it whatever the header says.
     const QByteArray header = header_of(path);
-    struct stat log {};
+    struct stat log = {};
     const bool wal = (header.size() >= 20 && header.startsWith("SQLite format 3") &&
                       (header[18] == 2 || header[19] == 2)) ||
                      ::lstat((path + "-wal").constData(), &log) == 0;
@@ -294,7 +294,7 @@ void create_if_missing(const QString& journal) {
 }  // namespace
 
 bool something_at(const QString& journal) {
-    struct stat seen {};
+    struct stat seen = {};
     return ::lstat(QFile::encodeName(journal).constData(), &seen) == 0;
 }
 

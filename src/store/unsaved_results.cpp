@@ -52,7 +52,7 @@ void UnsavedResults::count_on_disk() {
         // What it holds is nothing the game can count on.
         on_disk = 0;
         problem = QString::fromStdString(unusable.what());
-    } catch (const StoreError&) {
+    } catch (const StoreError&) {  // NOLINT(bugprone-empty-catch)
         // Unreadable now: the counts stay as the last attempt left them.
     }
 }
