@@ -147,6 +147,11 @@ QString OrbelleApp::kept_sentence(const QString& failure) const {
     const QList<ScoreRecord> in_memory = unsaved.in_memory();
     const qsizetype waiting = unsaved.waiting();
     const bool one = waiting == 1;
+    const QString kept_in =
+        one ? QStringLiteral("The game keeps this score in %1.").arg(quoted_path(unsaved.journal()))
+            : QStringLiteral("The game keeps these %1 scores in %2.")
+                  .arg(QString::number(waiting), quoted_path(unsaved.journal()));
+    const QString it_or_them = one ? QStringLiteral("it") : QStringLiteral("them");
     // Waiting does not help a file the game may not write: nothing saves
     // the score here until a grown-up changes that.
     if (read_only_sentence(db_path)) {
@@ -156,12 +161,7 @@ QString OrbelleApp::kept_sentence(const QString& failure) const {
                        "data file until a grown-up allows writing there.\n\nFor a grown-up: "
                        "%1\n\n%2 Once the data file may be written, the next quiz or the next "
                        "start saves %3.")
-                .arg(failure,
-                     one ? QStringLiteral("The game keeps this score in %1.")
-                               .arg(quoted_path(unsaved.journal()))
-                         : QStringLiteral("The game keeps these %1 scores in %2.")
-                               .arg(QString::number(waiting), quoted_path(unsaved.journal())),
-                     one ? QStringLiteral("it") : QStringLiteral("them"));
+                .arg(failure, kept_in, it_or_them);
         }
         QStringList lines{
             in_memory.size() == 1
@@ -181,12 +181,7 @@ QString OrbelleApp::kept_sentence(const QString& failure) const {
                    "Your score is safe! The game keeps it and saves it as soon as the data file "
                    "is free.\n\nFor a grown-up: %1\n\n%2 The next time the game uses the file "
                    "(the main menu, a new player, the next quiz or the next start) it saves %3.")
-            .arg(failure,
-                 one ? QStringLiteral("The game keeps this score in %1.")
-                           .arg(quoted_path(unsaved.journal()))
-                     : QStringLiteral("The game keeps these %1 scores in %2.")
-                           .arg(QString::number(waiting), quoted_path(unsaved.journal())),
-                 one ? QStringLiteral("it") : QStringLiteral("them"));
+            .arg(failure, kept_in, it_or_them);
     }
     // Not even the journal could be written: the score lives in memory only,
     // and the child is not told it is safe.

@@ -48,13 +48,11 @@ bool has_emoji(const QString& text) {
                        [](uint c) { return c >= 0x1F000 && c < 0x20000; });
 }
 
-// A line of outside text (a name) as drawText draws it; one with an emoji in
-// it as a picture of 300 dots per inch, so the emoji shows on paper too.
-void draw_name(QPainter& painter, const QRectF& box, int flags, const QString& text) {
-    if (!has_emoji(text)) {
-        painter.drawText(box, flags, text);
-        return;
-    }
+// What `draw` draws into `box`, as a picture of 300 dots per inch: the
+// colour emoji font reaches a PDF without outlines, so a name with an emoji
+// is printed this way to show on paper too.
+template <typename Draw>
+void draw_as_picture(QPainter& painter, const QRectF& box, Draw&& draw) {
     constexpr double scale = 300.0 / 72;  // a unit of the page is a point
     QImage picture((box.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -63,9 +61,20 @@ void draw_name(QPainter& painter, const QRectF& box, int flags, const QString& t
     on.scale(scale, scale);
     on.setFont(painter.font());
     on.setPen(painter.pen());
-    on.drawText(QRectF(QPointF(0, 0), box.size()), flags, text);
+    draw(on, QRectF(QPointF(0, 0), box.size()));
     on.end();
     painter.drawImage(box, picture);
+}
+
+// A line of outside text (a name) as drawText draws it; one with an emoji in
+// it as a picture.
+void draw_name(QPainter& painter, const QRectF& box, int flags, const QString& text) {
+    if (!has_emoji(text)) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    draw_as_picture(painter, box,
+                    [&](QPainter& on, const QRectF& area) { on.drawText(area, flags, text); });
 }
 
 // Outside text (a name) wrapped to `box`'s width, at word boundaries or,
@@ -79,19 +88,10 @@ double draw_wrapped_name(QPainter& painter, const QRectF& box, const QString& te
     const QRectF used(box.topLeft(), QSizeF(box.width(), needs.height()));
     if (!has_emoji(text)) {
         painter.drawText(used, text, option);
-        return used.height();
+    } else {
+        draw_as_picture(painter, used,
+                        [&](QPainter& on, const QRectF& area) { on.drawText(area, text, option); });
     }
-    constexpr double scale = 300.0 / 72;  // a unit of the page is a point
-    QImage picture((used.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter on(&picture);
-    on.setRenderHint(QPainter::TextAntialiasing);
-    on.scale(scale, scale);
-    on.setFont(painter.font());
-    on.setPen(painter.pen());
-    on.drawText(QRectF(QPointF(0, 0), used.size()), text, option);
-    on.end();
-    painter.drawImage(used, picture);
     return used.height();
 }
 
