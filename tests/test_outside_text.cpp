@@ -6,6 +6,7 @@
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
+#include "store/stored_text.h"
 #include "text/outside_text.h"
 
 #include <QAbstractButton>

@@ -6,7 +6,7 @@
 // carried as a character and never cuts the name short.
 
 #include "store/game_database.h"
-#include "text/outside_text.h"
+#include "store/stored_text.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -9,13 +9,6 @@
 // words. Such text is data: it keeps every character, but nothing in it may
 // change how the words around it read.
 
-// Bytes a file holds as text, decoded from UTF-8, with every byte that is not
-// part of a valid UTF-8 sequence shown as its hexadecimal value in angle
-// brackets ("Kid⟨FF⟩"): two names that differ only in such bytes look
-// different, where decoding alone shows both as "Kid�". The bytes themselves
-// are kept apart (StoredBytes) and go back into the file as they were.
-QString from_stored_bytes(const char* bytes, qsizetype size);
-
 // `text` with its control characters shown as their visible pictures ("␀"
 // for a NUL, "␊" for a line feed), so it stays on one line and shows them.
 QString visible_controls(const QString& text);
