@@ -71,12 +71,13 @@ lint: build
 
 # A quiz played by keyboard with the real screen reader, Orca, on the release
 # game, on a private X server and buses (no display or sound card needed); it
-# fails when a question is read twice or heard late, or the score is not
-# spoken (tests/orca/quiz.sh). About a minute once built.
+# fails when a question is read twice or heard late, the score is not
+# spoken, or zelvaro-progress's sentences are not read (tests/orca/quiz.sh).
+# About a minute once built.
 orca:
 	@bash scripts/install-deps.sh --orca
 	cmake --preset release
-	cmake --build --preset release --target zelvaro
+	cmake --build --preset release --target zelvaro zelvaro-progress
 	bash tests/orca/quiz.sh build/release
 
 # The Debian package, in build/package/.

@@ -5,7 +5,10 @@ scenario knows which key answers the question on show.
 
   probe.py answer   -> the key (1-4) of the right option
   probe.py focused  -> role|name of the focused object
+
+PROBE_APP names another program to read (zelvaro-progress).
 """
+import os
 import re
 import sys
 
@@ -20,13 +23,16 @@ def nodes(node):
             yield from nodes(child)
 
 
+APP = os.environ.get("PROBE_APP", "zelvaro")
+
+
 def game():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "zelvaro":
+        if app is not None and app.name == APP:
             return app
-    sys.exit("the game is not on the accessibility bus")
+    sys.exit(f"{APP} is not on the accessibility bus")
 
 
 WORDS = (("divided by", "//"), ("plus", "+"), ("minus", "-"), ("times", "*"))

@@ -10,10 +10,12 @@
 # from BUILD_DIR (default build/release) in a fresh folder. A child then
 # picks a profile, starts Level 1 Beginner and answers eight questions, each
 # 3 s after it appears (asking where it is on the fourth and for the time
-# left with T on the sixth), surrenders and hears the results. speech_check.py
-# replays Orca's speech from its log and fails the run when a question is
-# read more than once, heard more than 1.5 s after it appears, or the score
-# is not spoken. OUT_DIR keeps the logs and transcript.txt.
+# left with T on the sixth), surrenders and hears the results; then
+# zelvaro-progress opens the same file and a grown-up Tabs to the child's
+# sentences. speech_check.py replays Orca's speech from its log and fails the
+# run when a question is read more than once, heard more than 1.5 s after it
+# appears, the score is not spoken, or no sentence of zelvaro-progress is
+# heard whole. OUT_DIR keeps the logs and transcript.txt.
 #
 # Needs the packages of `scripts/install-deps.sh --orca`. Orca waits while
 # another Orca of the same user runs: one run at a time.
@@ -118,11 +120,30 @@ key Escape
 sleep 1.5
 key Return
 sleep 6
-# A check of zelvaro-progress would start here: its own program, keys and
-# marks (STEP progress ...), read by a check_progress in speech_check.py.
+kill "$game" 2>/dev/null
+wait "$game" 2>/dev/null
+
+# zelvaro-progress on the same file: Tab until the chosen child's sentences
+# have the focus, then let them be read whole.
+mark "STEP progress: Tab to the sentences of the child shown"
+"$BUILD/zelvaro-progress" "$OUT/app/kelvora_data.db" > "$OUT/progress.log" 2>&1 &
+progress=$!
+pids+=($progress)
+window=$(xdotool search --sync --name "Zelvaro Progress" | head -1)
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 3
+for _ in $(seq 12); do
+    key Tab
+    sleep 1
+    case "$(PROBE_APP=zelvaro-progress probe focused)" in
+        *"How the child is doing"*) break ;;
+    esac
+done
+mark "NOTE focused: $(PROBE_APP=zelvaro-progress probe focused)"
+sleep 8
 mark "END"
 
-kill "$game" 2>/dev/null
+kill "$progress" 2>/dev/null
 sleep 1
 kill "$orca" 2>/dev/null
 for _ in 1 2 3 4 5 6; do kill -0 "$orca" 2>/dev/null || break; sleep 0.5; done

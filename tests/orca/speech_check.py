@@ -208,7 +208,22 @@ def check_fields(marks, heard):
     return ["the first Tab, into the Age field, was not spoken"]
 
 
-CHECKS = {"quiz": check_quiz, "fields": check_fields}
+def check_progress(marks, heard):
+    """With the focus on zelvaro-progress's sentences, a sentence is read
+    whole ("Level 1 · Beginner: ...")."""
+    start = next((t for t, text in marks if text.startswith("STEP progress")), None)
+    if start is None:
+        return ["zelvaro-progress was not tried"]
+    sentence = re.compile(r"Level \d+ · \w+: ")
+    said = [h for h in heard if h["sent"] > start and sentence.search(h["text"])]
+    if not said:
+        return ["no sentence of zelvaro-progress was sent to speech"]
+    if all(h["from"] is None or h["to"] - h["from"] < duration(h["text"]) - 0.01 for h in said):
+        return ["zelvaro-progress's sentences were sent to speech but not heard whole"]
+    return []
+
+
+CHECKS = {"quiz": check_quiz, "fields": check_fields, "progress": check_progress}
 
 
 def main():
@@ -222,7 +237,8 @@ def main():
     for failure in failures:
         print("FAIL", failure)
     if not failures:
-        print("OK: every question heard once and in time, the score spoken")
+        print("OK: every question heard once and in time, the score spoken, "
+              "a progress sentence read")
     return 1 if failures else 0
 
 
