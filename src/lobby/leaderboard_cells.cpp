@@ -54,8 +54,9 @@ QString shortened_name(const QString& name) {
            QStringLiteral("..");
 }
 
-// A level no level of the game has is shown as stored, whatever its kind:
-// "Level 2.5" for a REAL, never a number forced into an integer it may not fit.
+// A level shows its label; a stored value no level has shows as stored,
+// whatever its kind: "Level 2.5" for a REAL, never a number forced into an
+// integer it may not fit.
 QString level_text(const DbValue& level) {
     return is_empty(level) ? dash : level_label(text_of(level));
 }
