@@ -4,6 +4,8 @@
 
 #include "app/theme.h"
 #include "fakes.h"
+#include "quiz/difficulty.h"
+#include "quiz/level.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -153,9 +155,13 @@ private slots:
         QTest::newRow("home") << u"home"_s
                               << QStringList{u"Ali, Darjah 2"_s, u"Mei, Darjah 2"_s, u"Name"_s,
                                              u"Age"_s, u"Start"_s};
-        QTest::newRow("menu") << "menu"
-                              << QStringList{u"Level 1 Beginner"_s, u"Level 4 Advance"_s,
-                                             u"Back"_s};
+        QStringList menu{u"Back"_s};
+        for (const Level& level : levels) {
+            for (const Difficulty& difficulty : difficulties) {
+                menu << QString::fromUtf8(level.label) + u' ' + QLatin1String(difficulty.caption);
+            }
+        }
+        QTest::newRow("menu") << "menu" << menu;
         QTest::newRow("question") << u"question"_s << QStringList{u"Surrender"_s};
         QTest::newRow("pause") << u"pause"_s << QStringList{u"Surrender"_s};
         QTest::newRow("results") << u"results"_s << QStringList{u"Main menu"_s};

@@ -7,6 +7,8 @@
 #include "app/services.h"
 #include "app/theme.h"
 #include "fakes.h"
+#include "quiz/difficulty.h"
+#include "quiz/level.h"
 
 #include <qpa/qwindowsysteminterface.h>
 #include <QAbstractButton>
@@ -187,9 +189,15 @@ private slots:
 
         // Screen readers get a level's operations in words, which others see
         // on hover as signs.
-        for (const QString& level2 : {u"level2_title"_s, u"level2_advance"_s}) {
-            QCOMPARE(window.findChild<QWidget*>(level2)->accessibleDescription(),
-                     u"Operations: times, divided by"_s);
+        for (const Level& level : levels) {
+            QStringList named{u"level%1_title"_s.arg(level.number)};
+            for (const Difficulty& difficulty : difficulties) {
+                named << u"level%1_%2"_s.arg(level.number).arg(QLatin1String(difficulty.key));
+            }
+            for (const QString& object : named) {
+                QCOMPARE(window.findChild<QWidget*>(object)->accessibleDescription(),
+                         QString::fromUtf8(level.spoken));
+            }
         }
 
         // Registered by Enter, the player finds the focus on the first
@@ -541,31 +549,33 @@ private slots:
             return count;
         };
 
-        press(&window, Qt::Key_Tab);
-        QWidget* first = tip_of(1);
-        QVERIFY(first);
-        QCOMPARE(first->findChild<QLabel*>()->text(), u"Operation: [ + ] | [ - ]"_s);
-        press(focused(window), Qt::Key_Tab);
-        press(focused(window), Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), u"level1_advance"_s);
-        QCOMPARE(tip_of(1), first);  // moving within the row keeps it
-
-        press(focused(window), Qt::Key_Tab);
-        QVERIFY(tip_of(2));
-        QCOMPARE(visible_tips(), 1);
-
-        for (int i = 0; i < 3 * 2; ++i) press(focused(window), Qt::Key_Tab);
-        QCOMPARE(focused(window)->objectName(), u"level4_beginner"_s);
-        QVERIFY(tip_of(4));
-        QCOMPARE(visible_tips(), 1);
-        for (int i = 0; i < 3; ++i) press(focused(window), Qt::Key_Tab);
+        // Tab walks the rows in the menu's order: a row's tooltip comes up
+        // with its first button, stays while the focus moves within the row,
+        // and is the only one shown.
+        QWidget* from = &window;
+        for (const Level& level : levels) {
+            QWidget* row_tip = nullptr;
+            for (const Difficulty& difficulty : difficulties) {
+                press(from, Qt::Key_Tab);
+                from = focused(window);
+                QCOMPARE(from->objectName(),
+                         u"level%1_%2"_s.arg(level.number).arg(QLatin1String(difficulty.key)));
+                QWidget* tip = tip_of(level.number);
+                QVERIFY(tip);
+                QCOMPARE(tip->findChild<QLabel*>()->text(), QString::fromUtf8(level.tooltip));
+                if (row_tip != nullptr) QCOMPARE(tip, row_tip);
+                row_tip = tip;
+                QCOMPARE(visible_tips(), 1);
+            }
+        }
+        press(from, Qt::Key_Tab);
         QCOMPARE(focused(window)->objectName(), u"back"_s);
         QVERIFY(!game->app->tooltip);
         QCOMPARE(visible_tips(), 0);
 
-        // Back into the row from below brings it up again.
+        // Back into the last row from below brings it up again.
         press(focused(window), Qt::Key_Backtab);
-        QVERIFY(tip_of(4));
+        QVERIFY(tip_of(levels.back().number));
         QCOMPARE(visible_tips(), 1);
     }
 

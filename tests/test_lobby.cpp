@@ -6,6 +6,8 @@
 #include "fakes.h"
 #include "lobby/board_line.h"
 #include "lobby/player_rules.h"
+#include "quiz/difficulty.h"
+#include "quiz/level.h"
 #include "records.h"
 #include "text/outside_text.h"
 
@@ -448,20 +450,23 @@ private slots:
         QCOMPARE(game.app->user_data->grade, u"Darjah 1"_s);
     }
 
+    // Every level's every difficulty starts its quiz, with the level's
+    // countdown; the menu has those buttons and "◀ BACK" alone.
     void difficulty_starts_quiz_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("seconds");
-        QTest::newRow("level 1 intermediate") << "level1_intermediate"
-                                              << "Intermediate" << 1 << "intermediate" << 12;
-        QTest::newRow("level 2 beginner") << "level2_beginner"
-                                          << "Beginner" << 2 << "beginner" << 12;
-        QTest::newRow("level 3 beginner") << "level3_beginner"
-                                          << "Beginner" << 3 << "beginner" << 15;
-        QTest::newRow("level 4 advance") << "level4_advance"
-                                         << "Advance" << 4 << "advance" << 15;
+        for (const Level& level : levels) {
+            for (const Difficulty& difficulty : difficulties) {
+                const QString key = QString::fromLatin1(difficulty.key);
+                QTest::addRow("level %d %s", level.number, difficulty.key)
+                    << u"level%1_%2"_s.arg(level.number).arg(key)
+                    << QString::fromLatin1(difficulty.caption) << level.number << key
+                    << level.seconds;
+            }
+        }
     }
     void difficulty_starts_quiz() {
         QFETCH(QString, button);
@@ -471,7 +476,8 @@ private slots:
         QFETCH(int, seconds);
         GameOnFakes game;
         game.app->login_player(u"Ali"_s, 9, u"Darjah 3"_s);
-        QCOMPARE(find(game.window, u"level_menu"_s)->findChildren<QPushButton*>().size(), 13);
+        QCOMPARE(find(game.window, u"level_menu"_s)->findChildren<QPushButton*>().size(),
+                 qsizetype(levels.size() * difficulties.size() + 1));
 
         auto* choose = find<QPushButton>(game.window, button);
         QCOMPARE(choose->text(), caption);
@@ -488,15 +494,10 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1") << 1 << "📘 LEVEL 1 - Basic Operations"
-                           << "Operation: [ + ] | [ - ]";
-        QTest::newRow("2") << 2 << "📗 LEVEL 2 - Multiplication"
-                           << "Operation: [ x ] | [ ÷ ]";
-        QTest::newRow("3") << 3 << "📙 LEVEL 3 - Advanced"
-                           << "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ]";
-        QTest::newRow("4") << 4 << "📙 LEVEL 4 - Expert"
-                           << "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ] (Combined Operations & "
-                              "Brackets)";
+        for (const Level& level : levels) {
+            QTest::addRow("%d", level.number) << level.number << QString::fromUtf8(level.title)
+                                              << QString::fromUtf8(level.tooltip);
+        }
     }
     void tooltip_follows_the_mouse() {
         QFETCH(int, level);

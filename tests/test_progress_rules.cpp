@@ -4,6 +4,7 @@
 
 #include "progress/class_results.h"
 #include "progress/trend.h"
+#include "quiz/level.h"
 
 #include <QTest>
 
@@ -235,7 +236,9 @@ void TestProgressRules::trends_part_levels_and_difficulties() {
     results.add({result(QStringLiteral("Ali"), 3, QStringLiteral("advance"), 50, day),
                  result(QStringLiteral("Ali"), 3, QStringLiteral("beginner"), 60, day),
                  result(QStringLiteral("Ali"), 1, QStringLiteral("advance"), 70, day),
-                 result(QStringLiteral("Ali"), 7, QStringLiteral("advance"), 80, day),
+                 result(QStringLiteral("Ali"), levels.back().number + 1, QStringLiteral("advance"),
+                        80, day),
+                 result(QStringLiteral("Ali"), 0, QStringLiteral("advance"), 85, day),
                  result(QStringLiteral("Ali"), 1, QStringLiteral("hard"), 90, day),
                  result(QStringLiteral("Ali"), 1, QStringLiteral("advance"), 75,
                         QStringLiteral("yesterday"))});

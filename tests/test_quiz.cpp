@@ -255,8 +255,9 @@ private slots:
     void time_out_data() {
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("limit_s");
-        QTest::newRow("12-second levels") << 2 << 12;
-        QTest::newRow("15-second levels") << 3 << 15;
+        for (const Level& level : levels) {
+            QTest::addRow("level %d", level.number) << level.number << level.seconds;
+        }
     }
     void time_out() {
         QFETCH(int, level);

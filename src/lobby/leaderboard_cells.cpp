@@ -2,6 +2,7 @@
 #include "lobby/leaderboard_cells.h"
 
 #include "quiz/difficulty.h"
+#include "quiz/level.h"
 #include "text/capitalised.h"
 #include "text/outside_text.h"
 
@@ -53,10 +54,11 @@ QString shortened_name(const QString& name) {
            QStringLiteral("..");
 }
 
-// A level is shown as stored, whatever its kind: "Level 2.5" for a REAL, never
-// a number forced into an integer it may not fit.
+// A level shows its label; a stored value no level has shows as stored,
+// whatever its kind: "Level 2.5" for a REAL, never a number forced into an
+// integer it may not fit.
 QString level_text(const DbValue& level) {
-    return is_empty(level) ? dash : QStringLiteral("Level ") + text_of(level);
+    return is_empty(level) ? dash : level_label(text_of(level));
 }
 
 }  // namespace

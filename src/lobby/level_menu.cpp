@@ -5,6 +5,7 @@
 #include "app/orbelle_app.h"
 #include "app/speech.h"
 #include "quiz/difficulty.h"
+#include "quiz/level.h"
 #include "text/outside_text.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <array>
 #include <functional>
 #include <utility>
 
@@ -24,24 +24,6 @@ using layout::Row;
 using theme::Family;
 
 namespace {
-
-struct Level {
-    int number;
-    const char* title;
-    const char* operations;
-    // The same notes in words, for a screen reader, which would otherwise
-    // read out the brackets and bars.
-    const char* spoken;
-};
-const std::array<Level, 4> levels{{
-    {1, "📘 LEVEL 1 - Basic Operations", "Operation: [ + ] | [ - ]", "Operations: plus, minus"},
-    {2, "📗 LEVEL 2 - Multiplication", "Operation: [ x ] | [ ÷ ]", "Operations: times, divided by"},
-    {3, "📙 LEVEL 3 - Advanced", "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ]",
-     "Operations: plus, minus, times, divided by"},
-    {4, "📙 LEVEL 4 - Expert",
-     "Operation: [ + ] | [ - ] | [ x ] | [ ÷ ] (Combined Operations & Brackets)",
-     "Operations: plus, minus, times, divided by, combined, with brackets"},
-}};
 
 // Runs one action when the mouse enters the watched widget and another when it
 // leaves. Owned by the widget, so it goes with it.
@@ -93,8 +75,8 @@ void OrbelleApp::show_menu() {
                                              theme::font(Family::helvetica, 16, theme::bold)),
                                15);
         title->setObjectName(QStringLiteral("level%1_title").arg(level.number));
-        create_tooltip(title, QString::fromUtf8(level.operations), row_frame,
-                       QString::fromLatin1(level.spoken));
+        create_tooltip(title, QString::fromUtf8(level.tooltip), row_frame,
+                       QString::fromUtf8(level.spoken));
 
         auto* buttons = row.right(new Frame, 8);
         Row button_row(buttons);
@@ -107,8 +89,8 @@ void OrbelleApp::show_menu() {
                                {.colour = colour, .width = 90, .height = 32}),
                 4);
             choose->setObjectName(QStringLiteral("level%1_%2").arg(level.number).arg(key));
-            choose->setAccessibleName(QStringLiteral("Level %1 %2").arg(level.number).arg(caption));
-            choose->setAccessibleDescription(QString::fromLatin1(level.spoken));
+            choose->setAccessibleName(QString::fromUtf8(level.label) + QLatin1Char(' ') + caption);
+            choose->setAccessibleDescription(QString::fromUtf8(level.spoken));
             on_click(choose, [this, number = level.number, key] { start_quiz(number, key); });
         }
     }

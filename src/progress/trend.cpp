@@ -3,6 +3,7 @@
 
 #include "lobby/player_rules.h"
 #include "quiz/difficulty.h"
+#include "quiz/level.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,12 @@ QString counted(int count, const char* one, const char* many) {
 }
 
 // The level and the rank of the difficulty of a result the figures count
-// (a game level 1 to 4, one of the game's difficulties, a readable date).
+// (one of the game's levels and difficulties, a readable date).
 std::optional<std::pair<int, int>> counted_group(const ClassResults& from, int index) {
     const StoredResult& result = from.results().at(index);
     const auto* level = std::get_if<qint64>(&result.level);
     const QString* difficulty = std::get_if<QString>(&result.difficulty);
-    if (level == nullptr || *level < 1 || *level > 4 || difficulty == nullptr ||
+    if (level == nullptr || level_numbered(*level) == nullptr || difficulty == nullptr ||
         from.moment(index) == unknown_moment) {
         return std::nullopt;
     }
@@ -233,7 +234,7 @@ void judge(Trend& trend, bool with_direction) {
 }  // namespace
 
 int best_possible_score(int level) {
-    return level <= 2 ? 550 : 700;
+    return questions_a_quiz * (level_at(level).seconds - 1);
 }
 
 QString whole_text(double value) {
@@ -326,7 +327,7 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
         const Difficulty& difficulty = difficulties.at(static_cast<std::size_t>(key.second));
         trend.difficulty = QLatin1String(difficulty.key);
         trend.caption =
-            QStringLiteral("Level %1 · %2").arg(key.first).arg(QLatin1String(difficulty.caption));
+            level_label(key.first) + QStringLiteral(" · ") + QLatin1String(difficulty.caption);
         trend.step = step;
         // Results are in time order already (a child's are kept so).
         std::map<qint64, std::pair<TrendStep, double>> by_step;  // start day: step, sum

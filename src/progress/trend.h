@@ -114,11 +114,15 @@ inline constexpr int fewest_weeks_for_trend = 3;
 inline constexpr double gives_up_most_share = 0.5;
 inline constexpr int fewest_given_up_for_most = 2;
 
-// The best possible score of a quiz at a level: 50 questions at 11 points
-// (levels 1 and 2) or 14 points (levels 3 and 4).
+// The questions of a quiz the game plays to the end.
+inline constexpr int questions_a_quiz = 50;
+
+// The best possible score of a quiz at one of the game's levels: every
+// question answered at once, at one second less than the level's countdown
+// (550 at 12 seconds, 700 at 15).
 int best_possible_score(int level);
 
-// The trends of a child in a period, one per game level (1 to 4) and
+// The trends of a child in a period, one per game level and
 // difficulty played, by level then difficulty. Results at other levels, at an
 // unknown difficulty or without a readable date are left out.
 // Without `with_direction` only the figures are worked out (no line, no

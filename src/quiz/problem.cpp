@@ -12,25 +12,34 @@ int draw(Random& random, int low, int high) {
 
 }  // namespace
 
+Problem generate_problem(const Level& level, const QString& difficulty, Random& random) {
+    switch (level.form) {
+        case ProblemForm::plus_or_minus: {
+            const int limit = difficulty == QLatin1String("beginner") ? 10 : 100;
+            const bool plus = draw(random, 0, 1) == 0;
+            int a = draw(random, 1, limit);
+            int b = draw(random, 1, limit);
+            if (!plus && a < b) std::swap(a, b);
+            const QChar sign = plus ? QLatin1Char('+') : QLatin1Char('-');
+            return {QStringLiteral("%1 %2 %3").arg(a).arg(sign).arg(b), plus ? a + b : a - b};
+        }
+        case ProblemForm::times: {
+            const int a = draw(random, 2, 12);
+            const int b = draw(random, 1, 10);
+            return {QStringLiteral("%1 \u00D7 %2").arg(a).arg(b), a * b};
+        }
+        case ProblemForm::times_bracketed_sum: {
+            const int a = draw(random, 2, 12);
+            const int b = draw(random, 1, 10);
+            const int c = draw(random, 1, 10);
+            return {QStringLiteral("%1 \u00D7 (%2 + %3)").arg(a).arg(b).arg(c), a * (b + c)};
+        }
+    }
+    Q_UNREACHABLE();
+}
+
 Problem generate_problem(int level, const QString& difficulty, Random& random) {
-    if (level == 1) {
-        const int limit = difficulty == QLatin1String("beginner") ? 10 : 100;
-        const bool plus = draw(random, 0, 1) == 0;
-        int a = draw(random, 1, limit);
-        int b = draw(random, 1, limit);
-        if (!plus && a < b) std::swap(a, b);
-        const QChar sign = plus ? QLatin1Char('+') : QLatin1Char('-');
-        return {QStringLiteral("%1 %2 %3").arg(a).arg(sign).arg(b), plus ? a + b : a - b};
-    }
-    if (level == 2) {
-        const int a = draw(random, 2, 12);
-        const int b = draw(random, 1, 10);
-        return {QStringLiteral("%1 \u00D7 %2").arg(a).arg(b), a * b};
-    }
-    const int a = draw(random, 2, 12);
-    const int b = draw(random, 1, 10);
-    const int c = draw(random, 1, 10);
-    return {QStringLiteral("%1 \u00D7 (%2 + %3)").arg(a).arg(b).arg(c), a * (b + c)};
+    return generate_problem(level_at(level), difficulty, random);
 }
 
 QString spoken_problem(const QString& text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/random.h"
+#include "quiz/level.h"
 
 #include <QList>
 #include <QString>
@@ -13,9 +14,12 @@ struct Problem {
     int answer = 0;
 };
 
-// Makes a problem for a level (1 to 4) and a difficulty key. Only level 1 looks
-// at the difficulty ("beginner" draws from 1..10, every other key from 1..100).
-// Draws happen in reading order: the operator first, then the numbers left to right.
+// Makes a problem of a level's form for a difficulty key. Only the plus-or-minus
+// form looks at the difficulty ("beginner" draws from 1..10, every other key
+// from 1..100). Draws happen in reading order: the operator first, then the
+// numbers left to right. By number, a number no level has throws
+// std::out_of_range.
+Problem generate_problem(const Level& level, const QString& difficulty, Random& random);
 Problem generate_problem(int level, const QString& difficulty, Random& random);
 
 // A problem's text in words, for screen readers: "7 × (3 + 4)" becomes

@@ -91,11 +91,12 @@ private:
 }  // namespace
 
 void OrbelleApp::start_quiz(int level, const QString& difficulty) {
+    const Level& played = level_at(level);
     active_level = level;
     active_diff = difficulty;
     score = 0;
     q_count = 0;
-    timer_limit = level >= 3 ? 15 : 12;
+    timer_limit = played.seconds;
     const int number = quiz ? quiz->number() + 1 : 1;
     if (quiz) quiz->end();
     quiz = std::make_shared<QuizLife>(number, services.steady_ms());

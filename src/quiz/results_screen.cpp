@@ -4,6 +4,7 @@
 #include "app/layout.h"
 #include "app/orbelle_app.h"
 #include "app/speech.h"
+#include "quiz/level.h"
 #include "quiz/quiz_life.h"
 #include "quiz/time_stamps.h"
 #include "text/capitalised.h"
@@ -79,8 +80,7 @@ void OrbelleApp::show_final_results() {
                                                 theme::font(Family::helvetica, 50, theme::bold),
                                                 QStringLiteral("#F1C40F")));
     final_score->setObjectName(QStringLiteral("final_score"));
-    const QStringList summary_parts{QStringLiteral("Level %1").arg(active_level),
-                                    capitalised(active_diff), status};
+    const QStringList summary_parts{level_label(active_level), capitalised(active_diff), status};
     auto* summary = lines.add(layout::fitted_label(summary_parts.join(QStringLiteral(" • ")),
                                                    theme::font(Family::helvetica, 12), grey),
                               Place::centred, 0, {2, 15});
