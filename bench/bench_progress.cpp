@@ -9,7 +9,9 @@
 //       children in one file, and the same count as 30 PCs' files of 3 000),
 //       runs every case `runs` times, each in a fresh process, the cases in
 //       turns, and prints the median CPU time (and its ratio to the program
-//       on the empty file), wall time and peak memory.
+//       on the empty file), wall time and peak memory; then whether the 30
+//       PCs' files and the 10^5 results (both of its cases) were on screen
+//       within 3x the empty file's CPU time ("met" or "OVER").
 //   bench_progress make FOLDER
 //       only makes the files, in FOLDER.
 //   bench_progress one bare|raw|progress|report|gaps [--png PNG] FILE...
@@ -48,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -277,6 +280,10 @@ int one(int argc, char* argv[], const QString& which, const QStringList& paths,
     return 0;
 }
 
+// How many times the empty file's CPU time a class folder or 10^5 results
+// may take.
+constexpr double budget_ratio = 3.0;
+
 struct Samples {
     std::vector<double> cpu, wall_ms, rss, gap_ms;
 };
@@ -381,8 +388,15 @@ int main(int argc, char* argv[]) {
             std::printf(" %10s\n", "-");
         }
     }
-    const double one_file = median(samples[5].cpu);
-    const double thirty = median(samples[6].cpu);
-    std::printf("30 files against one file of the same results: %.2f\n", thirty / one_file);
+    // The budgets: what a teacher opens stays within a few times what the
+    // window costs with nothing in it, measured in this same run.
+    auto budget = [floor, &samples](const char* what, std::initializer_list<std::size_t> of) {
+        double worst = 0;
+        for (const std::size_t i : of) worst = std::max(worst, median(samples[i].cpu) / floor);
+        std::printf("budget: %s within %.0fx the empty file: %.2fx, %s\n", what, budget_ratio,
+                    worst, worst <= budget_ratio ? "met" : "OVER");
+    };
+    budget("30 PCs x 3 000 results on screen", {6});
+    budget("10^5 results on screen", {3, 4});
     return 0;
 }

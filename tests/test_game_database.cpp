@@ -2,7 +2,6 @@
 // The data file on real SQLite files in a temporary folder.
 
 #include "records.h"
-#include "store/block_arena.h"
 #include "store/game_database.h"
 #include "store/kept_journal.h"
 #include "store/result_reader.h"
@@ -25,14 +24,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 #include <latch>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -1063,67 +1058,6 @@ private slots:
         QCOMPARE(int(reading.outcome), int(FileReading::Outcome::read));
         QCOMPARE(reading.results.size(), 3);
         QCOMPARE(listing(), before);
-    }
-
-    // Pieces of the arena the readers fill: each is aligned, none overlaps
-    // another (each keeps what was written into it while the others are
-    // written), small ones share a chunk, and a chunk is given back with its
-    // last piece. Sizes on both sides of a chunk's half, and odd ones.
-    void arena_pieces_are_apart_aligned_and_shared() {
-        const std::size_t half = block_arena::chunk_bytes / 2;
-        const std::vector<std::size_t> sizes{1,         272,      816'000,     3'000'005,
-                                             816'000,   half + 1, half - 7,    100,
-                                             2'000'000, 7,        4 * half + 3};
-        std::vector<block_arena::Piece> pieces;
-        for (const std::size_t size : sizes) {
-            pieces.push_back(block_arena::allocate(size));
-            const block_arena::Piece& piece = pieces.back();
-            QVERIFY(piece.bytes >= size);
-            QCOMPARE(reinterpret_cast<std::uintptr_t>(piece.data) % block_arena::alignment, 0U);
-            std::memset(piece.data, static_cast<int>(pieces.size()), piece.bytes);
-        }
-        for (std::size_t p = 0; p < pieces.size(); ++p) {
-            const auto* bytes = static_cast<const unsigned char*>(pieces[p].data);
-            const auto written = static_cast<unsigned char>(p + 1);
-            QVERIFY2(std::all_of(bytes, bytes + pieces[p].bytes,
-                                 [written](unsigned char byte) { return byte == written; }),
-                     qPrintable(u"piece %1 was overwritten"_s.arg(p)));
-        }
-        QVERIFY(pieces[0].owner == pieces[1].owner);  // carved from one chunk
-        QVERIFY(pieces[5].owner != pieces[6].owner);  // more than half has its own
-
-        std::weak_ptr<void> chunk = pieces[0].owner;
-        pieces.clear();
-        QVERIFY(chunk.expired());
-        QVERIFY(block_arena::allocate(0).data == nullptr);
-    }
-
-    // A block of results keeps every value through growing past the room
-    // it was given, through a copy (a copy of its own) and a truncation.
-    void result_block_keeps_its_results() {
-        ResultBlock block;
-        block.reserve(3);
-        for (int i = 0; i < 100; ++i) {
-            StoredResult& result = block.emplace_back();
-            result.name = u"Child %1"_s.arg(i);
-            result.score = qint64{i};
-            result.row_id = i;
-        }
-        const ResultBlock copy = block;
-        block.truncate(10);
-        block[0].name = u"changed"_s;
-        QCOMPARE(block.size(), 10);
-        QCOMPARE(copy.size(), 100);
-        for (int i = 0; i < 100; ++i) {
-            QCOMPARE(std::get<QString>(copy.at(i).name), u"Child %1"_s.arg(i));
-            QCOMPARE(std::get<qint64>(copy.at(i).score), i);
-            QCOMPARE(copy.at(i).row_id, i);
-        }
-        QCOMPARE(std::get<QString>(block.at(9).name), u"Child 9"_s);
-        QCOMPARE(std::get<QString>(block.first().name), u"changed"_s);
-        const ResultBlock from_list(QList<StoredResult>{copy.at(42), copy.at(7)});
-        QCOMPARE(from_list.size(), 2);
-        QCOMPARE(from_list.last().row_id, 7);
     }
 };
 

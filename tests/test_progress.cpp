@@ -1391,7 +1391,7 @@ void TestProgress::an_older_layout_is_read_and_left_alone() {
              "('Dara', 77, '08:00', '01 Feb 2024', 'FINISHED')");
     }
     auto window = window_on({old});
-    const ResultList& results = window->class_results().results();
+    const QList<StoredResult>& results = window->class_results().results();
     QCOMPARE(results.size(), 1);
     QCOMPARE(std::get<QString>(results.first().name), QStringLiteral("Dara"));
     QCOMPARE(std::get<qint64>(results.first().score), 77);
@@ -1415,7 +1415,7 @@ void TestProgress::an_older_layout_is_read_and_left_alone() {
         sqlite3_finalize(insert);
     }
     auto wide_window = window_on({wide});
-    const ResultList& wide_results = wide_window->class_results().results();
+    const QList<StoredResult>& wide_results = wide_window->class_results().results();
     QCOMPARE(wide_results.size(), 1);
     QCOMPARE(std::get<QString>(wide_results.first().name), name);
     QCOMPARE(std::get<QString>(wide_results.first().date_stamp), QStringLiteral("01 Feb 2024"));

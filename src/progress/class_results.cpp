@@ -141,20 +141,6 @@ QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, 
     return kept;
 }
 
-const StoredResult& ResultList::at(qsizetype index) const {
-    Q_ASSERT(index >= 0 && index < count);
-    if (blocks.size() == 1) return blocks.first().at(index);
-    const auto block = std::upper_bound(ends.cbegin(), ends.cend(), index) - ends.cbegin();
-    return blocks.at(block).at(index - (block == 0 ? 0 : ends.at(block - 1)));
-}
-
-void ResultList::append(ResultBlock block) {
-    if (block.isEmpty()) return;
-    count += block.size();
-    blocks.append(std::move(block));
-    ends.append(count);
-}
-
 namespace {
 
 // A quick mix of one more word into a hash. Copy detection hashes every
@@ -247,7 +233,7 @@ bool same_values(const StoredResult& a, const StoredResult& b) {
 
 }  // namespace
 
-QMap<int, int> ClassResults::add(ResultBlock results) {
+QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     // Results another file taken before holds already (a copied file, or
     // one PC's file copied into another's folder) are left out. The results
     // are looked up by their values only from the second file on.
@@ -289,7 +275,7 @@ QMap<int, int> ClassResults::add(ResultBlock results) {
             }
             ++kept;
         }
-        results.truncate(kept);
+        results.resize(kept);
         // Remembered once the whole file is in: results repeated within one
         // file are separate quizzes.
         taken.reserve(all.size() + kept);
@@ -312,11 +298,15 @@ QMap<int, int> ClassResults::add(ResultBlock results) {
         moments.append(
             moment_at(date_text != nullptr ? previous_day : std::nullopt, result.time_stamp));
     }
-    // The file's results become a block of their own, where they are.
+    // The first file's list is taken as it is: moving a hundred thousand
+    // results into another list costs as much as placing them.
     const int first_new = static_cast<int>(all.size());
-    all.append(std::move(results));
+    if (all.isEmpty()) {
+        all = std::move(results);
+    } else {
+        all.append(std::move(results));
+    }
     if (all.size() == first_new) return copied;
-    const ResultBlock& block = all.blocks.last();
 
     // Only the new results are placed: each joins its child (a new name
     // makes a new child), and only the children who got results are put
@@ -324,8 +314,8 @@ QMap<int, int> ClassResults::add(ResultBlock results) {
     QList<int> touched;  // indices into kids
     QList<qsizetype> old_counts;
     int previous = -1;  // the child of the result before
-    for (qsizetype r = 0; r < block.size(); ++r) {
-        const StoredResult& result = block.at(r);
+    for (qsizetype r = first_new; r < all.size(); ++r) {
+        const StoredResult& result = all.at(r);
         const QString name = stored_text(result.name);
         if (previous < 0 || kids.at(previous).name != name) {
             auto found = index_of.constFind(name);
@@ -343,7 +333,7 @@ QMap<int, int> ClassResults::add(ResultBlock results) {
             old_counts.append(child.results.size());
             child.quizzes = -1;  // marks it touched until the end
         }
-        child.results.append(first_new + static_cast<int>(r));
+        child.results.append(static_cast<int>(r));
     }
 
     auto played_before = [this](int a, int b) {

@@ -36,51 +36,6 @@ qint64 moment_of(const DbValue& date_stamp, const DbValue& time_stamp);
 // already that short is kept whole.
 QList<QPointF> thinned(const QList<QPointF>& points, double first, double last, int columns);
 
-// Every result a ClassResults took, as one list in the order taken. Each
-// file's results stay in the block they were read into: taking one more
-// file never moves or copies the results taken before it.
-class ResultList {
-public:
-    qsizetype size() const { return count; }
-    bool isEmpty() const { return count == 0; }
-    const StoredResult& at(qsizetype index) const;
-    const StoredResult& operator[](qsizetype index) const { return at(index); }
-    const StoredResult& first() const { return blocks.first().first(); }
-
-    class const_iterator {
-    public:
-        const StoredResult& operator*() const { return list->blocks.at(block).at(offset); }
-        const StoredResult* operator->() const { return &**this; }
-        const_iterator& operator++() {
-            if (++offset == list->blocks.at(block).size()) {
-                ++block;
-                offset = 0;
-            }
-            return *this;
-        }
-        bool operator==(const const_iterator& other) const {
-            return block == other.block && offset == other.offset;
-        }
-
-    private:
-        friend class ResultList;
-        const_iterator(const ResultList* of, qsizetype at_block) : list(of), block(at_block) {}
-        const ResultList* list;
-        qsizetype block;
-        qsizetype offset = 0;
-    };
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, blocks.size()}; }
-
-private:
-    friend class ClassResults;
-    // Takes `block` as it is (nothing when it is empty).
-    void append(ResultBlock block);
-    QList<ResultBlock> blocks;  // never empty ones
-    QList<qsizetype> ends;      // the index after each block's last result
-    qsizetype count = 0;
-};
-
 struct Child {
     QString name;
     int quizzes = 0;
@@ -100,21 +55,21 @@ public:
     // in every stored value to one of another file taken before is the same
     // quiz in a copy of that file: it is counted once, and the answer says
     // how many of them each earlier file (by its index) already held.
-    QMap<int, int> add(ResultBlock results);
-    QMap<int, int> add(const QList<StoredResult>& results) { return add(ResultBlock(results)); }
+    QMap<int, int> add(QList<StoredResult> results);
 
     // Takes the children registered in one more file.
     void add_players(QList<RegisteredPlayer> players) { registered.append(std::move(players)); }
     const QList<RegisteredPlayer>& players() const { return registered; }
 
-    const ResultList& results() const { return all; }
+    // Every result taken, in the order taken.
+    const QList<StoredResult>& results() const { return all; }
     // When results()[index] was played (moment_of its date and time).
     qint64 moment(int index) const { return moments.at(index); }
     // Sorted by name, in code-point order.
     const QList<Child>& children() const { return kids; }
 
 private:
-    ResultList all;
+    QList<StoredResult> all;
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids

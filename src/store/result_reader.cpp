@@ -12,11 +12,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <optional>
 
 namespace {
@@ -191,43 +189,6 @@ bool in_wal_mode(const QString& file) {
 
 }  // namespace
 
-ResultBlock::ResultBlock(const QList<StoredResult>& results) {
-    reserve(results.size());
-    for (const StoredResult& result : results) emplace_back() = result;
-}
-
-ResultBlock::ResultBlock(const ResultBlock& other) {
-    reserve(other.size());
-    for (const StoredResult& result : other) emplace_back() = result;
-}
-
-ResultBlock& ResultBlock::operator=(const ResultBlock& other) {
-    if (this != &other) *this = ResultBlock(other);
-    return *this;
-}
-
-void ResultBlock::reserve(qsizetype total) {
-    if (total <= room) return;
-    ResultBlock grown;
-    grown.memory = block_arena::allocate(sizeof(StoredResult) * static_cast<std::size_t>(total));
-    grown.items = static_cast<StoredResult*>(grown.memory.data);
-    grown.room = total;
-    for (; grown.count < count; ++grown.count) {
-        new (grown.items + grown.count) StoredResult(std::move(items[grown.count]));
-    }
-    swap(grown);
-}
-
-StoredResult& ResultBlock::emplace_back() {
-    if (count == room) reserve(std::max<qsizetype>(16, 2 * room));
-    new (items + count) StoredResult();
-    return items[count++];
-}
-
-void ResultBlock::truncate(qsizetype total) {
-    while (count > total) items[--count].~StoredResult();
-}
-
 FileReading read_results(const QString& path, int file_index) {
     const QFileInfo info(path);
     const QString file = info.absoluteFilePath();
@@ -315,8 +276,7 @@ FileReading read_results(const QString& path, int file_index) {
     reading.outcome = FileReading::Outcome::read;
     // Room for every row at once: growing a list of a hundred thousand
     // results step by step moves each of them several times into memory the
-    // system has to hand out afresh. The count is only a hint; the room is
-    // handed out in one go, in huge pages where it can be (see block_arena).
+    // system has to hand out afresh. The count is only a hint.
     {
         sqlite3_stmt* raw_count = nullptr;
         if (sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM scoreboard", -1, &raw_count,

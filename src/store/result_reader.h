@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "store/block_arena.h"
 #include "store/game_database.h"
 
 #include <QList>
@@ -20,59 +19,6 @@ struct StoredResult {
 // them grows by moving its bytes, not each result.
 Q_DECLARE_TYPEINFO(StoredResult, Q_RELOCATABLE_TYPE);
 
-// The results read from one file, in memory from block_arena: a class's
-// files share its huge pages. A copy copies every result.
-class ResultBlock {
-public:
-    ResultBlock() = default;
-    explicit ResultBlock(const QList<StoredResult>& results);
-    ResultBlock(const ResultBlock& other);
-    ResultBlock& operator=(const ResultBlock& other);
-    ResultBlock(ResultBlock&& other) noexcept { swap(other); }
-    ResultBlock& operator=(ResultBlock&& other) noexcept {
-        ResultBlock gone(std::move(other));
-        swap(gone);
-        return *this;
-    }
-    ~ResultBlock() { truncate(0); }
-
-    qsizetype size() const { return count; }
-    bool isEmpty() const { return count == 0; }
-    qsizetype capacity() const { return room; }
-    const StoredResult& at(qsizetype index) const {
-        Q_ASSERT(index >= 0 && index < count);
-        return items[index];
-    }
-    const StoredResult& operator[](qsizetype index) const { return at(index); }
-    StoredResult& operator[](qsizetype index) {
-        Q_ASSERT(index >= 0 && index < count);
-        return items[index];
-    }
-    const StoredResult& first() const { return at(0); }
-    const StoredResult& last() const { return at(count - 1); }
-    const StoredResult* begin() const { return items; }
-    const StoredResult* end() const { return items + count; }
-
-    // Room for `total` results in all, moving those held when it grows.
-    void reserve(qsizetype total);
-    // A new result of no values at the end.
-    StoredResult& emplace_back();
-    // Keeps only the first `total` results.
-    void truncate(qsizetype total);
-
-private:
-    void swap(ResultBlock& other) noexcept {
-        std::swap(memory, other.memory);
-        std::swap(items, other.items);
-        std::swap(count, other.count);
-        std::swap(room, other.room);
-    }
-    block_arena::Piece memory;
-    StoredResult* items = nullptr;
-    qsizetype count = 0;
-    qsizetype room = 0;
-};
-
 // A child registered in a data file (its players table), as stored.
 struct RegisteredPlayer {
     DbValue name, age, grade;
@@ -88,7 +34,7 @@ struct FileReading {
         refused,  // not a data file of the game, damaged, or unreadable
     };
     Outcome outcome = Outcome::refused;
-    ResultBlock results;
+    QList<StoredResult> results;
     // With `read`: every registered child, played or not (none when the file
     // has no players table).
     QList<RegisteredPlayer> players;
