@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/outside_text.h"
 
-#include "quiz/level.h"
 #include "text/capitalised.h"
 
 namespace {
@@ -90,7 +89,7 @@ QString quoted_path(const QString& path) {
 QString described(const ScoreRecord& record) {
     return QStringLiteral("• %1: %2 points, %3 %4, %5, %6 %7")
         .arg(record.name.isEmpty() ? QStringLiteral("(no player)") : for_a_box(record.name),
-             QString::number(record.score), level_label(record.level),
+             QString::number(record.score), QStringLiteral("Level %1").arg(record.level),
              for_a_box(capitalised(record.difficulty)), for_a_box(record.status),
              for_a_box(record.date_stamp), for_a_box(record.time_stamp));
 }

@@ -26,5 +26,7 @@ QString for_a_box(const QString& text, qsizetype most = 40);
 QString quoted_path(const QString& path);
 
 // One result as a grown-up would note it down, on one line of a box:
-// "• Ali: 12 points, Level 2 Advance, SURRENDER, 05 Mar 2026 09:05".
+// "• Ali: 12 points, Level 2 Advance, SURRENDER, 05 Mar 2026 09:05". (The
+// level is written as the table of levels labels it; the text rules sit
+// below the quiz's rules, so they write it themselves.)
 QString described(const ScoreRecord& record);
