@@ -9,6 +9,7 @@
 # otherwise it unpacks it into a temporary root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+clone=$PWD
 
 app_id=org.zelvaro.Zelvaro
 progress_id=org.zelvaro.Progress
@@ -124,18 +125,8 @@ data_file=$home/.local/share/zelvaro/kelvora_data.db
 (
   cd "$work/started-in"
   exec setsid env -u XDG_DATA_HOME HOME="$home" \
-    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-      "$2" &
-      game=$!
-      for _ in $(seq 120); do
-        if xwininfo -name "Primary School Zelvaro Game" 2>/dev/null | grep -q IsViewable; then
-          xprop -name "Primary School Zelvaro Game" _NET_WM_ICON | head -c 200 >"$1/icon"
-          break
-        fi
-        kill -0 "$game" 2>/dev/null || break
-        sleep 0.5
-      done
-      wait "$game"' watch "$work" "$root$exec_line" >"$work/game.log" 2>&1
+    xvfb-run -a -s "-screen 0 1280x800x24" \
+    bash "$clone/scripts/watch-window.sh" "$work/icon" "$root$exec_line" >"$work/game.log" 2>&1
 ) &
 game_pid=$!
 for _ in $(seq 130); do

@@ -48,20 +48,11 @@ echo "== the installed game, started as its menu entry starts it"
 # window, which marks "shown" once the window is on the screen (mapped).
 mkdir -p "$home/started-in"
 log=$home/game.log
+clone=$PWD
 (
   cd "$home/started-in"
-  exec setsid xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    "$2" &
-    game=$!
-    for _ in $(seq 120); do
-      if xwininfo -name "Primary School Zelvaro Game" 2>/dev/null | grep -q IsViewable; then
-        touch "$1/shown"
-        break
-      fi
-      kill -0 "$game" 2>/dev/null || break
-      sleep 0.5
-    done
-    wait "$game"' watch "$home" "$exec_line" >"$log" 2>&1
+  exec setsid xvfb-run -a -s "-screen 0 1280x800x24" \
+    bash "$clone/scripts/watch-window.sh" "$home/shown" "$exec_line" >"$log" 2>&1
 ) &
 game_pid=$!
 for _ in $(seq 130); do

@@ -49,8 +49,6 @@ case "${1:-}" in
   # xdotool presses the keys, python3-pyatspi reads the game's tree.
   --orca) packages+=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     at-spi2-core python3-pyatspi xdotool dbus-x11 openbox) ;;
-  # Looking at the progress program's PDF reports as pictures (pdftoppm).
-  --pdf) packages+=(poppler-utils) ;;
 esac
 
 # What is installed, by name and by every name an installed package provides
