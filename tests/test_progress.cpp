@@ -247,6 +247,7 @@ private slots:
     void chart_colours_stand_apart_in_grey_too();
     void the_average_is_marked_while_its_marks_stand_apart_data();
     void the_average_is_marked_while_its_marks_stand_apart();
+    void months_given_up_are_marked_at_most_so_often();
     void chart_dates_are_never_repeated_nor_points_cut_data();
     void chart_dates_are_never_repeated_nor_points_cut();
     void chart_points_are_told_from_the_keyboard();
@@ -1682,6 +1683,56 @@ void TestProgress::the_average_is_marked_while_its_marks_stand_apart() {
     QVERIFY(average != nullptr);
     QCOMPARE(average->points().size(), months);
     QCOMPARE(average->pointsVisible(), marked);
+}
+
+// A quiz given up every month for 80 years but for a stretch of 20: the
+// marks of the months given up are spread over the axis, at most
+// most_given_up_marks of them, from the first month to the last, and none
+// falls in the stretch without one.
+void TestProgress::months_given_up_are_marked_at_most_so_often() {
+    QList<StoredResult> played_here;
+    const QDate first(1950, 1, 15);
+    const int months = 960;
+    const int quiet_from = 480;
+    const int quiet_to = 720;  // months [quiet_from, quiet_to) have none
+    for (int month = 0; month < months; ++month) {
+        if (month >= quiet_from && month < quiet_to) continue;
+        StoredResult quiz;
+        quiz.name = QStringLiteral("Ali");
+        quiz.score = qint64{0};
+        quiz.level = qint64{1};
+        quiz.difficulty = QStringLiteral("beginner");
+        quiz.date_stamp = first.addMonths(month).toString(QStringLiteral("dd MMM yyyy"));
+        quiz.time_stamp = QStringLiteral("10:00");
+        quiz.status = QStringLiteral("SURRENDER");
+        played_here << quiz;
+    }
+    ClassResults results;
+    results.add(played_here);
+    const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
+    QCOMPARE(trend.step, Trend::Step::month);
+    std::unique_ptr<QChart> chart(make_trend_chart(trend, screen_palette(), QFont()));
+    QXYSeries* marks = nullptr;
+    for (QAbstractSeries* series : chart->series()) {
+        if (series->name() == QLatin1String("Month with a quiz given up")) {
+            marks = qobject_cast<QXYSeries*>(series);
+        }
+    }
+    QVERIFY(marks != nullptr);
+    const QList<QPointF> points = marks->points();
+    QVERIFY(points.size() > most_given_up_marks / 2);
+    QVERIFY(points.size() <= most_given_up_marks);
+    const QDate first_month = trend.steps.first().start;
+    QVERIFY(points.first().x() >= static_cast<double>(first_month.toJulianDay()));
+    QVERIFY(points.first().x() < static_cast<double>(first_month.addMonths(1).toJulianDay()));
+    const QDate last_month = trend.steps.last().start;
+    QVERIFY(static_cast<double>(last_month.toJulianDay()) - points.last().x() < 400);
+    const double quiet_start = static_cast<double>(first.addMonths(quiet_from).toJulianDay());
+    const double quiet_end = static_cast<double>(first.addMonths(quiet_to - 1).toJulianDay());
+    for (const QPointF& point : points) {
+        QVERIFY2(point.x() < quiet_start || point.x() > quiet_end,
+                 qPrintable(QStringLiteral("a mark at day %1").arg(point.x())));
+    }
 }
 
 // Labels fall on the starts of weeks or months, each another day; every

@@ -221,6 +221,7 @@ QString installed_data_file() {
 
 ProgressWindow::ProgressWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zelvaro Progress"));
+    readers.setMaxThreadCount(4);
 
     make_commands();
 

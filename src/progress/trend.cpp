@@ -139,18 +139,23 @@ constexpr qsizetype every_pair_up_to = 100;
 void judge(Trend& trend, bool with_direction) {
     QList<double> days;
     QList<double> scores;
-    QSet<qint64> weeks;
+    // Weeks by number: Julian day 0 was a Monday, so a week is seven days
+    // from a day divisible by seven.
+    QList<qint64> weeks;
+    days.reserve(trend.quizzes.size());
+    scores.reserve(trend.quizzes.size());
     for (const TrendQuiz& quiz : std::as_const(trend.quizzes)) {
         if (quiz.given_up) continue;
         days.append(quiz.day);
         scores.append(quiz.score);
-        const auto day = static_cast<qint64>(std::floor(quiz.day));
-        weeks.insert(QDate::fromJulianDay(day)
-                         .addDays(1 - QDate::fromJulianDay(day).dayOfWeek())
-                         .toJulianDay());
+        const qint64 week = static_cast<qint64>(std::floor(quiz.day / 7));
+        if (weeks.isEmpty() || weeks.last() != week) weeks.append(week);
     }
     const qsizetype count = scores.size();
-    trend.weeks_played = static_cast<int>(weeks.size());
+    // The quizzes are in time order, so a week played is one run of them.
+    if (!std::is_sorted(weeks.cbegin(), weeks.cend())) std::sort(weeks.begin(), weeks.end());
+    trend.weeks_played =
+        static_cast<int>(std::unique(weeks.begin(), weeks.end()) - weeks.begin());
     trend.gives_up_most =
         trend.given_up >= fewest_given_up_for_most &&
         static_cast<double>(trend.given_up) >
@@ -288,9 +293,12 @@ QList<int> in_period(const ClassResults& from, const QList<int>& results, const 
 }
 
 bool given_up(const StoredResult& result) {
+    static constexpr QLatin1StringView surrender("SURRENDER");
     const QString* status = std::get_if<QString>(&result.status);
-    return status != nullptr &&
-           status->compare(QLatin1String("SURRENDER"), Qt::CaseInsensitive) == 0;
+    // The length first: nearly every status is "FINISHED", and comparing
+    // without regard to case is a call of its own for each result.
+    return status != nullptr && status->size() == surrender.size() &&
+           status->compare(surrender, Qt::CaseInsensitive) == 0;
 }
 
 bool finished(const StoredResult& result) {
@@ -331,17 +339,20 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
         trend.step = step;
         // Results are in time order already (a child's are kept so).
         std::map<qint64, std::pair<TrendStep, double>> by_step;  // start day: step, sum
-        // Results of one day (most follow one of the same day) share its
-        // step without working it out again.
-        qint64 previous_day = std::numeric_limits<qint64>::min();
+        // Results of one step (most follow one of the same step) share it
+        // without working it out again: the step's days are [first, end).
+        qint64 current_first = 0;
+        qint64 current_end = 0;
         std::pair<TrendStep, double>* current = nullptr;
         trend.quizzes.reserve(kept.size());
         for (const Kept& result : kept) {
             const StoredResult& stored = from.results().at(result.index);
-            if (result.day != previous_day || current == nullptr) {
-                previous_day = result.day;
+            if (current == nullptr || result.day < current_first || result.day >= current_end) {
                 const QDate start = step_start(QDate::fromJulianDay(result.day), step);
-                current = &by_step[start.toJulianDay()];
+                current_first = start.toJulianDay();
+                current_end = (step == Trend::Step::week ? start.addDays(7) : start.addMonths(1))
+                                  .toJulianDay();
+                current = &by_step[current_first];
                 current->first.start = start;
             }
             auto& [made, sum] = *current;

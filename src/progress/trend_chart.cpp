@@ -218,8 +218,13 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
                 .append(QPointF(quiz.day, quiz.given_up ? 0 : quiz.score));
         }
     } else {
+        const double least_apart = (highest_day - lowest_day) / most_given_up_marks;
         for (const TrendStep& step : trend.steps) {
-            if (step.given_up > 0) given_points.append(QPointF(step_middle(trend, step), 0));
+            if (step.given_up == 0) continue;
+            const double middle = step_middle(trend, step);
+            if (given_points.isEmpty() || middle - given_points.last().x() >= least_apart) {
+                given_points.append(QPointF(middle, 0));
+            }
         }
     }
     QList<QPointF> average_points;

@@ -38,6 +38,13 @@ inline constexpr int most_quiz_dots = 600;
 // step: the marks would run together into a band, and drawing thousands of
 // them costs more than the rest of the chart.
 inline constexpr int most_average_marks = 150;
+// At most this many marks for the steps with a quiz given up, spread over the
+// time axis: a step's mark is left out when the one drawn before lies within
+// 1/most_given_up_marks of the axis. The marks are wider than that on a plot
+// up to 2 000 pixels wide, so a run of them still reads as one band and
+// every stretch without one stays open; thousands of them cost more to
+// place and draw than the rest of the chart.
+inline constexpr int most_given_up_marks = 400;
 
 // Where a trend's chart is drawn: x in days (Julian day numbers, the time of
 // day as a fraction), y as score. Answers the chart made for `trend` in

@@ -11,9 +11,11 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -58,9 +60,12 @@ public:
         const auto* bytes = as_stored ? static_cast<const char*>(sqlite3_value_blob(value))
                                       : reinterpret_cast<const char*>(sqlite3_value_text(value));
         const int size = sqlite3_value_bytes(value);
-        const QByteArrayView stored(bytes, size);
         // The row before often holds the same (a name, a date, "FINISHED").
-        if (has_last && stored == QByteArrayView(last_bytes)) return last_text;
+        if (has_last && size == last_bytes.size() &&
+            (size == 0 ||
+             std::memcmp(bytes, last_bytes.constData(), static_cast<std::size_t>(size)) == 0)) {
+            return last_text;
+        }
         if (misses_when_full > most_remembered) return QString::fromUtf8(bytes, size);
         const QByteArray key = QByteArray::fromRawData(bytes, size);
         if (const auto found = seen.constFind(key); found != seen.cend()) {
@@ -111,6 +116,22 @@ DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts, bool u
             return texts.text_of(value, true);
         default:
             return std::monostate{};
+    }
+}
+
+// Asks the system to back a large list's room with huge pages: a hundred
+// thousand results are 27 MB, and each of its 6 600 small pages would
+// otherwise fault in on its own. A hint only; the list works the same
+// without it.
+void advise_huge_pages(const QList<StoredResult>& list) {
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(list.constData());
+    const std::uintptr_t end = begin + static_cast<std::uintptr_t>(list.capacity()) *
+                                           sizeof(StoredResult);
+    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = end & ~(huge - 1);
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
 }
 
@@ -284,6 +305,7 @@ FileReading read_results(const QString& path, int file_index) {
             Statement count(raw_count);
             if (sqlite3_step(count.get()) == SQLITE_ROW) {
                 reading.results.reserve(sqlite3_column_int64(count.get(), 0));
+                advise_huge_pages(reading.results);
             }
         }
     }
@@ -301,17 +323,12 @@ FileReading read_results(const QString& path, int file_index) {
     std::array<SharedTexts, result_columns.size()> texts;
     while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.get();
-        StoredResult& result = reading.results.emplace_back();
-        result.row_id = sqlite3_column_int64(row, 0);
-        result.name = value_at(row, 1, texts[0], utf8);
-        result.age = value_at(row, 2, texts[1], utf8);
-        result.score = value_at(row, 3, texts[2], utf8);
-        result.level = value_at(row, 4, texts[3], utf8);
-        result.difficulty = value_at(row, 5, texts[4], utf8);
-        result.time_stamp = value_at(row, 6, texts[5], utf8);
-        result.date_stamp = value_at(row, 7, texts[6], utf8);
-        result.status = value_at(row, 8, texts[7], utf8);
-        result.file = file_index;
+        reading.results.append(StoredResult{
+            value_at(row, 1, texts[0], utf8), value_at(row, 2, texts[1], utf8),
+            value_at(row, 3, texts[2], utf8), value_at(row, 4, texts[3], utf8),
+            value_at(row, 5, texts[4], utf8), value_at(row, 6, texts[5], utf8),
+            value_at(row, 7, texts[6], utf8), value_at(row, 8, texts[7], utf8),
+            sqlite3_column_int64(row, 0), file_index});
     }
     if (code != SQLITE_DONE) return engine_failure(file, db.get(), code);
 
