@@ -248,6 +248,7 @@ private slots:
     void the_average_is_marked_while_its_marks_stand_apart_data();
     void the_average_is_marked_while_its_marks_stand_apart();
     void months_given_up_are_marked_at_most_so_often();
+    void a_long_average_keeps_its_peaks_in_fewer_points();
     void chart_dates_are_never_repeated_nor_points_cut_data();
     void chart_dates_are_never_repeated_nor_points_cut();
     void chart_points_are_told_from_the_keyboard();
@@ -1733,6 +1734,44 @@ void TestProgress::months_given_up_are_marked_at_most_so_often() {
         QVERIFY2(point.x() < quiet_start || point.x() > quiet_end,
                  qPrintable(QStringLiteral("a mark at day %1").arg(point.x())));
     }
+}
+
+// One finished quiz a month for 250 years, all of 300 but one high and one
+// low: the average's line keeps at most two points a column of the time axis,
+// the high and the low among them.
+void TestProgress::a_long_average_keeps_its_peaks_in_fewer_points() {
+    QList<StoredResult> played_here;
+    const QDate first(1770, 1, 15);
+    const int months = 3000;
+    for (int month = 0; month < months; ++month) {
+        StoredResult quiz;
+        quiz.name = QStringLiteral("Ali");
+        quiz.score = qint64{month == 1234 ? 550 : month == 2000 ? 10 : 300};
+        quiz.level = qint64{1};
+        quiz.difficulty = QStringLiteral("beginner");
+        quiz.date_stamp = first.addMonths(month).toString(QStringLiteral("dd MMM yyyy"));
+        quiz.time_stamp = QStringLiteral("10:00");
+        quiz.status = QStringLiteral("FINISHED");
+        played_here << quiz;
+    }
+    ClassResults results;
+    results.add(played_here);
+    const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
+    QCOMPARE(trend.steps.size(), months);
+    std::unique_ptr<QChart> chart(make_trend_chart(trend, screen_palette(), QFont()));
+    auto* average = qobject_cast<QLineSeries*>(chart->series().first());
+    QVERIFY(average != nullptr);
+    const QList<QPointF> points = average->points();
+    QVERIFY(points.size() <= 2 * most_line_columns);
+    QVERIFY(points.size() >= most_line_columns / 2);
+    auto has_score = [&points](double score) {
+        return std::any_of(points.cbegin(), points.cend(),
+                           [score](const QPointF& point) { return point.y() == score; });
+    };
+    QVERIFY(has_score(550));
+    QVERIFY(has_score(10));
+    QVERIFY(std::is_sorted(points.cbegin(), points.cend(),
+                           [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
 }
 
 // Labels fall on the starts of weeks or months, each another day; every

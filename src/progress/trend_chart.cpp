@@ -261,7 +261,7 @@ QChart* make_trend_chart(const Trend& trend, const ChartPalette& palette, const 
     if (all.contains(gave_up)) gave_up->replace(given_points);
     if (all.contains(quizzes)) quizzes->replace(quiz_points);
     average->setPointsVisible(average_points.size() <= most_average_marks);
-    average->replace(average_points);
+    average->replace(thinned(average_points, lowest_day, highest_day, most_line_columns));
     if (median != nullptr && trend.class_median) {
         median->replace(
             {QPointF(lowest_day, *trend.class_median), QPointF(highest_day, *trend.class_median)});

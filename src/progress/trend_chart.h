@@ -45,6 +45,12 @@ inline constexpr int most_average_marks = 150;
 // every stretch without one stays open; thousands of them cost more to
 // place and draw than the rest of the chart.
 inline constexpr int most_given_up_marks = 400;
+// A line of more steps than twice this keeps, of the steps in each
+// 1/most_line_columns of the time axis, only the lowest and the highest: on a
+// plot up to 1 200 pixels wide, as the window's and a printed page's are, a
+// column is at most the line's width, so it draws the same shape and every
+// peak, in a fraction of the time.
+inline constexpr int most_line_columns = 400;
 
 // Where a trend's chart is drawn: x in days (Julian day numbers, the time of
 // day as a fraction), y as score. Answers the chart made for `trend` in

@@ -61,21 +61,26 @@ public:
                                       : reinterpret_cast<const char*>(sqlite3_value_text(value));
         const int size = sqlite3_value_bytes(value);
         // The row before often holds the same (a name, a date, "FINISHED").
-        if (has_last && size == last_bytes.size() &&
-            (size == 0 ||
-             std::memcmp(bytes, last_bytes.constData(), static_cast<std::size_t>(size)) == 0)) {
-            return last_text;
+        if (last >= 0) {
+            const QByteArray& before = stored.at(last);
+            if (size == before.size() &&
+                (size == 0 ||
+                 std::memcmp(bytes, before.constData(), static_cast<std::size_t>(size)) == 0)) {
+                return texts.at(last);
+            }
         }
         if (misses_when_full > most_remembered) return QString::fromUtf8(bytes, size);
-        const QByteArray key = QByteArray::fromRawData(bytes, size);
-        if (const auto found = seen.constFind(key); found != seen.cend()) {
-            remember_last(found.key(), found.value());
-            return found.value();
+        if (const auto found = seen.constFind(QByteArray::fromRawData(bytes, size));
+            found != seen.cend()) {
+            last = found.value();
+            return texts.at(last);
         }
         QString text = QString::fromUtf8(bytes, size);
-        if (seen.size() < most_remembered) {
-            const auto kept = seen.insert(QByteArray(bytes, size), text);
-            remember_last(kept.key(), kept.value());
+        if (texts.size() < most_remembered) {
+            last = texts.size();
+            stored.append(QByteArray(bytes, size));
+            texts.append(text);
+            seen.insert(stored.last(), last);
         } else {
             // A column of texts that hardly repeat (a date in a file of many
             // years) is not looked up any more once it has missed this often.
@@ -85,18 +90,15 @@ public:
     }
 
 private:
-    void remember_last(const QByteArray& bytes, const QString& text) {
-        last_bytes = bytes;
-        last_text = text;
-        has_last = true;
-    }
-
     static constexpr qsizetype most_remembered = 4096;
-    QHash<QByteArray, QString> seen;
+    // The texts met, as stored and as read, and where each is kept. Kept by
+    // place, the text of the row before is compared and taken without
+    // touching a count of its shares.
+    QList<QByteArray> stored;
+    QList<QString> texts;
+    QHash<QByteArray, qsizetype> seen;
     qsizetype misses_when_full = 0;
-    QByteArray last_bytes;
-    QString last_text;
-    bool has_last = false;
+    qsizetype last = -1;  // the place of the text of the row before, if kept
 };
 
 // A column's value, read through the engine's value of the column rather
