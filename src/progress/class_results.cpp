@@ -233,6 +233,16 @@ bool same_values(const StoredResult& a, const StoredResult& b) {
 
 }  // namespace
 
+void ClassResults::take(std::uint64_t hash, int index) {
+    const qsizetype before = taken.size();
+    int& first = taken[hash];
+    if (taken.size() > before) {
+        first = index;
+    } else {
+        taken_more.insert(hash, index);
+    }
+}
+
 QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     // Results another file taken before holds already (a copied file, or
     // one PC's file copied into another's folder) are left out. The results
@@ -243,13 +253,19 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             taken.reserve(all.size() + results.size());
             ResultHasher hash_of;
             int index = 0;
-            for (const StoredResult& result : all) taken.insert(hash_of(result), index++);
+            for (const StoredResult& result : std::as_const(all)) take(hash_of(result), index++);
         }
         auto held_by = [this](std::uint64_t hash, const StoredResult& result) {
-            for (auto found = taken.constFind(hash); found != taken.cend() && found.key() == hash;
-                 ++found) {
-                const StoredResult& held = all.at(found.value());
-                if (held.file != result.file && same_values(held, result)) return held.file;
+            auto held_elsewhere = [&](int index) {
+                const StoredResult& held = all.at(index);
+                return held.file != result.file && same_values(held, result) ? held.file : -1;
+            };
+            const auto first = taken.constFind(hash);
+            if (first == taken.cend()) return -1;
+            if (const int file = held_elsewhere(first.value()); file >= 0) return file;
+            for (auto found = taken_more.constFind(hash);
+                 found != taken_more.cend() && found.key() == hash; ++found) {
+                if (const int file = held_elsewhere(found.value()); file >= 0) return file;
             }
             return -1;
         };
@@ -279,9 +295,7 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
         // Remembered once the whole file is in: results repeated within one
         // file are separate quizzes.
         taken.reserve(all.size() + kept);
-        for (qsizetype r = 0; r < kept; ++r) {
-            taken.insert(new_hashes.at(r), first_new + static_cast<int>(r));
-        }
+        for (qsizetype r = 0; r < kept; ++r) take(new_hashes.at(r), first_new + static_cast<int>(r));
         new_hashes.clear();
     }
 

@@ -74,9 +74,12 @@ private:
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids
     // The results taken, by the hash of their values; made when a second
-    // file comes. Several results may share a hash: same_values tells them
-    // apart.
-    QMultiHash<std::uint64_t, int> taken;
+    // file comes. Several results may share a hash (same_values tells them
+    // apart): the first one taken is in `taken`, any others in `taken_more`,
+    // which most classes leave empty.
+    void take(std::uint64_t hash, int index);
+    QHash<std::uint64_t, int> taken;
+    QMultiHash<std::uint64_t, int> taken_more;
     QList<std::uint64_t> new_hashes;
     QList<RegisteredPlayer> registered;
 };
