@@ -342,7 +342,7 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     // Each file is read once, however it is named: reading is done off the
     // window's thread, so a second reading would only show once it settled.
     QTRY_VERIFY_WITH_TIMEOUT(!window->loading(), 10000);
-    QCOMPARE(window->class_results().results().size(), 8);
+    QCOMPARE(window->class_results().result_count(), 8);
     QCOMPARE(window->findChild<QTableView*>(QStringLiteral("files"))->model()->rowCount(), 2);
 
     auto* children = window->findChild<QTableView*>(QStringLiteral("children"));
@@ -368,8 +368,9 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
 
     // Each result keeps the file it came from.
     int from_second = 0;
-    for (const StoredResult& result : window->class_results().results()) {
-        if (result.file == 1) ++from_second;
+    const ClassResults& taken = window->class_results();
+    for (int i = 0; i < taken.result_count(); ++i) {
+        if (taken.result(i).file == 1) ++from_second;
     }
     QCOMPARE(from_second, 4);
 
@@ -566,7 +567,7 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     window.open_files(paths);
     window.show();
     auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
-    QTRY_COMPARE(window.class_results().results().size(), 1);
+    QTRY_COMPARE(window.class_results().result_count(), 1);
     QTRY_VERIFY(told(files_view->model()).at(4).at(1).startsWith(QStringLiteral("Busy.")));
     QTRY_COMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
                  QStringList{QStringLiteral("Ali")});
@@ -859,7 +860,7 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
     QVERIFY(files.at(1).at(0).endsWith(pc1));
     // Ali's two quizzes of the same minute in one file are two quizzes;
     // Bea's quiz in both PCs' files and the whole copy are counted once.
-    QCOMPARE(window->class_results().results().size(), 4);
+    QCOMPARE(window->class_results().result_count(), 4);
     // Files are taken as their readings come in, so which of the two is
     // "the copy" depends on that order: exactly one of them is, naming the
     // other, and a file sharing a result names a file taken before it.
@@ -888,7 +889,7 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
     QTRY_VERIFY(!window->loading());
     QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
-    QCOMPARE(window->class_results().results().size(), 3);
+    QCOMPARE(window->class_results().result_count(), 3);
 }
 
 // A quiz two files hold counts under the file taken first. Once that file
@@ -928,7 +929,7 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
     };
     QTRY_VERIFY(state_of(second).contains(QStringLiteral("also in")));
     QTRY_VERIFY(state_of(locked).startsWith(QStringLiteral("Busy.")));
-    QCOMPARE(window->class_results().results().size(), 3);
+    QCOMPARE(window->class_results().result_count(), 3);
 
     files_view->setFocus();
     files_view->setCurrentIndex(files_view->model()->index(row_of(first), 0));
@@ -947,7 +948,7 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
     QTest::qWait(1200);  // and nothing comes after
     QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea"), QStringLiteral("Dan")}));
-    QCOMPARE(window->class_results().results().size(), 3);
+    QCOMPARE(window->class_results().result_count(), 3);
     const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).at(1), QStringLiteral("2 results"));
@@ -1393,12 +1394,12 @@ void TestProgress::an_older_layout_is_read_and_left_alone() {
              "('Dara', 77, '08:00', '01 Feb 2024', 'FINISHED')");
     }
     auto window = window_on({old});
-    const QList<StoredResult>& results = window->class_results().results();
-    QCOMPARE(results.size(), 1);
-    QCOMPARE(std::get<QString>(results.first().name), QStringLiteral("Dara"));
-    QCOMPARE(std::get<qint64>(results.first().score), 77);
-    QVERIFY(std::holds_alternative<std::monostate>(results.first().level));
-    QVERIFY(std::holds_alternative<std::monostate>(results.first().difficulty));
+    QCOMPARE(window->class_results().result_count(), 1);
+    const StoredResult& dara = window->class_results().result(0);
+    QCOMPARE(std::get<QString>(dara.name), QStringLiteral("Dara"));
+    QCOMPARE(std::get<qint64>(dara.score), 77);
+    QVERIFY(std::holds_alternative<std::monostate>(dara.level));
+    QVERIFY(std::holds_alternative<std::monostate>(dara.difficulty));
 
     // Another program may keep its texts in UTF-16: they read as the same
     // names, NUL and emoji included.
@@ -1417,10 +1418,10 @@ void TestProgress::an_older_layout_is_read_and_left_alone() {
         sqlite3_finalize(insert);
     }
     auto wide_window = window_on({wide});
-    const QList<StoredResult>& wide_results = wide_window->class_results().results();
-    QCOMPARE(wide_results.size(), 1);
-    QCOMPARE(std::get<QString>(wide_results.first().name), name);
-    QCOMPARE(std::get<QString>(wide_results.first().date_stamp), QStringLiteral("01 Feb 2024"));
+    QCOMPARE(wide_window->class_results().result_count(), 1);
+    const StoredResult& wide_dara = wide_window->class_results().result(0);
+    QCOMPARE(std::get<QString>(wide_dara.name), name);
+    QCOMPARE(std::get<QString>(wide_dara.date_stamp), QStringLiteral("01 Feb 2024"));
     // cleanup() checks neither file was upgraded (same bytes).
 }
 

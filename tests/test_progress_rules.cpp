@@ -337,7 +337,7 @@ void TestProgressRules::files_read_one_by_one_are_as_one() {
         for (const Child& child : results.children()) {
             QStringList scores;
             for (int i : child.results) {
-                scores << QString::number(std::get<qint64>(results.results().at(i).score));
+                scores << QString::number(std::get<qint64>(results.result(i).score));
             }
             lines << QStringLiteral("%1 %2 %3 %4")
                          .arg(child.name)
@@ -388,7 +388,7 @@ void TestProgressRules::a_copy_is_counted_once_and_named() {
     }
     // Ana 10, 20, Ben's two quizzes and Eve's two (one given up); Cai 30,
     // 40; Dan; Fay's 40.
-    QCOMPARE(results.results().size(), 49);
+    QCOMPARE(results.result_count(), 49);
     QStringList counts;
     for (const Child& child : results.children()) {
         counts << QStringLiteral("%1 %2").arg(child.name).arg(child.quizzes);
@@ -453,7 +453,7 @@ void TestProgressRules::a_period_keeps_its_days() {
     const QDate today(2025, 12, 15);
     QStringList shown;
     for (int i : in_period(results, results.children().first().results, period, today)) {
-        shown << std::get<QString>(results.results().at(i).date_stamp);
+        shown << std::get<QString>(results.result(i).date_stamp);
     }
     // A child's results are kept oldest first, the undated before the rest.
     if (kind == int(Period::Kind::all)) kept.move(kept.size() - 1, 0);

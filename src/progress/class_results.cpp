@@ -248,17 +248,19 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     // one PC's file copied into another's folder) are left out. The results
     // are looked up by their values only from the second file on.
     QMap<int, int> copied;
-    if (!all.isEmpty()) {
+    if (count > 0) {
         if (taken.isEmpty()) {
-            taken.reserve(all.size() + results.size());
+            taken.reserve(count + results.size());
             ResultHasher hash_of;
             int index = 0;
-            for (const StoredResult& result : std::as_const(all)) take(hash_of(result), index++);
+            for (const QList<StoredResult>& block : std::as_const(blocks)) {
+                for (const StoredResult& result : block) take(hash_of(result), index++);
+            }
         }
-        auto held_by = [this](std::uint64_t hash, const StoredResult& result) {
+        auto held_by = [this](std::uint64_t hash, const StoredResult& quiz) {
             auto held_elsewhere = [&](int index) {
-                const StoredResult& held = all.at(index);
-                return held.file != result.file && same_values(held, result) ? held.file : -1;
+                const StoredResult& held = result(index);
+                return held.file != quiz.file && same_values(held, quiz) ? held.file : -1;
             };
             const auto first = taken.constFind(hash);
             if (first == taken.cend()) return -1;
@@ -278,7 +280,6 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             }
         }
         qsizetype kept = 0;
-        const int first_new = static_cast<int>(all.size());
         for (qsizetype r = 0; r < results.size(); ++r) {
             const int file = held_by(new_hashes.at(r), results.at(r));
             if (file >= 0) {
@@ -294,8 +295,8 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
         results.resize(kept);
         // Remembered once the whole file is in: results repeated within one
         // file are separate quizzes.
-        taken.reserve(all.size() + kept);
-        for (qsizetype r = 0; r < kept; ++r) take(new_hashes.at(r), first_new + static_cast<int>(r));
+        taken.reserve(count + kept);
+        for (qsizetype r = 0; r < kept; ++r) take(new_hashes.at(r), count + static_cast<int>(r));
         new_hashes.clear();
     }
 
@@ -312,15 +313,14 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
         moments.append(
             moment_at(date_text != nullptr ? previous_day : std::nullopt, result.time_stamp));
     }
-    // The first file's list is taken as it is: moving a hundred thousand
-    // results into another list costs as much as placing them.
-    const int first_new = static_cast<int>(all.size());
-    if (all.isEmpty()) {
-        all = std::move(results);
-    } else {
-        all.append(std::move(results));
-    }
-    if (all.size() == first_new) return copied;
+    // Each file's results stay in the list they were read into: moving
+    // them into one list would write every result once more, into memory
+    // the system hands out afresh.
+    const int first_new = count;
+    if (results.isEmpty()) return copied;
+    count += static_cast<int>(results.size());
+    block_starts.append(first_new);
+    blocks.append(std::move(results));
 
     // Only the new results are placed: each joins its child (a new name
     // makes a new child), and only the children who got results are put
@@ -328,8 +328,9 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     QList<int> touched;  // indices into kids
     QList<qsizetype> old_counts;
     int previous = -1;  // the child of the result before
-    for (qsizetype r = first_new; r < all.size(); ++r) {
-        const StoredResult& result = all.at(r);
+    const QList<StoredResult>& added = blocks.last();
+    for (int r = first_new; r < count; ++r) {
+        const StoredResult& result = added.at(r - first_new);
         const QString name = stored_text(result.name);
         if (previous < 0 || kids.at(previous).name != name) {
             auto found = index_of.constFind(name);
@@ -347,15 +348,15 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
             old_counts.append(child.results.size());
             child.quizzes = -1;  // marks it touched until the end
         }
-        child.results.append(static_cast<int>(r));
+        child.results.append(r);
     }
 
     auto played_before = [this](int a, int b) {
         const qint64 first_moment = moments.at(a);
         const qint64 second_moment = moments.at(b);
         if (first_moment != second_moment) return first_moment < second_moment;
-        const StoredResult& first = all.at(a);
-        const StoredResult& second = all.at(b);
+        const StoredResult& first = result(a);
+        const StoredResult& second = result(b);
         return std::tie(first.file, first.row_id) < std::tie(second.file, second.row_id);
     };
     for (qsizetype t = 0; t < touched.size(); ++t) {
@@ -373,7 +374,7 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
         child.quizzes = static_cast<int>(child.results.size());
         const int latest = child.results.last();
         child.last_moment = moments.at(latest);
-        child.last_date = stored_text(all.at(latest).date_stamp);
+        child.last_date = stored_text(result(latest).date_stamp);
     }
     // Children by name: only a new name moves them.
     if (!std::is_sorted(kids.cbegin(), kids.cend(),

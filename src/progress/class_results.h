@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -41,7 +42,7 @@ struct Child {
     int quizzes = 0;
     qint64 last_moment = unknown_moment;
     QString last_date;   // the stored date of the latest result
-    QList<int> results;  // indices into ClassResults::results(), oldest first
+    QList<int> results;  // indices of ClassResults::result(), oldest first
 };
 
 // The results of a class, read from one or more data files. A child is a
@@ -61,15 +62,26 @@ public:
     void add_players(QList<RegisteredPlayer> players) { registered.append(std::move(players)); }
     const QList<RegisteredPlayer>& players() const { return registered; }
 
-    // Every result taken, in the order taken.
-    const QList<StoredResult>& results() const { return all; }
-    // When results()[index] was played (moment_of its date and time).
+    // How many results were taken, and each of them by its index, in the
+    // order taken (0 to result_count() - 1).
+    int result_count() const { return count; }
+    const StoredResult& result(int index) const {
+        // The block holding it: the last to start at or before it.
+        const auto after = std::upper_bound(block_starts.cbegin(), block_starts.cend(), index);
+        const qsizetype block = after - block_starts.cbegin() - 1;
+        return blocks.at(block).at(index - block_starts.at(block));
+    }
+    // When result(index) was played (moment_of its date and time).
     qint64 moment(int index) const { return moments.at(index); }
     // Sorted by name, in code-point order.
     const QList<Child>& children() const { return kids; }
 
 private:
-    QList<StoredResult> all;
+    // The results of each file taken, as read (copies of results taken
+    // before left out), and the index of each file's first result.
+    QList<QList<StoredResult>> blocks;
+    QList<int> block_starts;
+    int count = 0;
     QList<qint64> moments;  // moment_of for each of `all`
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids

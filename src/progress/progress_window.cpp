@@ -913,7 +913,7 @@ void ProgressWindow::refresh_files() {
     }
 
     const auto children = results.children().size();
-    const auto stored = results.results().size();
+    const auto stored = results.result_count();
     QString summary =
         (children == 1 ? QStringLiteral("1 child") : QStringLiteral("%1 children").arg(children)) +
         (stored == 1 ? QStringLiteral(", 1 result") : QStringLiteral(", %1 results").arg(stored));
@@ -937,7 +937,7 @@ void ProgressWindow::refresh_tables() {
     for (const Child& child : results.children()) {
         const QList<int> shown = results_shown(child);
         const auto quizzes = static_cast<int>(shown.size());
-        const StoredResult* last = shown.isEmpty() ? nullptr : &results.results().at(shown.last());
+        const StoredResult* last = shown.isEmpty() ? nullptr : &results.result(shown.last());
         const QString last_date = last == nullptr ? QString() : stored_text(last->date_stamp);
         const qint64 last_moment = last == nullptr ? unknown_moment : results.moment(shown.last());
         children_rows.append({{child.name, child.name.toCaseFolded(), {}, child.name},
@@ -1132,7 +1132,7 @@ void ProgressWindow::draw_chart() {
 QString ProgressWindow::export_child(const QString& path) const {
     QList<StoredResult> rows;
     if (const Child* child = chosen_child()) {
-        for (int i : results_shown(*child)) rows.append(results.results().at(i));
+        for (int i : results_shown(*child)) rows.append(results.result(i));
     }
     return write_file(path, results_csv(rows, file_paths));
 }
@@ -1141,8 +1141,8 @@ QString ProgressWindow::export_class(const QString& path) const {
     // Files are read side by side and taken as each is done; the export goes
     // by the order they were opened in, and each file's rows in its own order.
     QList<StoredResult> rows;
-    for (int i = 0; i < results.results().size(); ++i) {
-        if (shown_period.holds(results.moment(i), today())) rows.append(results.results().at(i));
+    for (int i = 0; i < results.result_count(); ++i) {
+        if (shown_period.holds(results.moment(i), today())) rows.append(results.result(i));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const StoredResult& a, const StoredResult& b) {
         return std::tie(a.file, a.row_id) < std::tie(b.file, b.row_id);

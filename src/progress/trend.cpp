@@ -40,7 +40,7 @@ QString counted(int count, const char* one, const char* many) {
 // The level and the rank of the difficulty of a result the figures count
 // (one of the game's levels and difficulties, a readable date).
 std::optional<std::pair<int, int>> counted_group(const ClassResults& from, int index) {
-    const StoredResult& result = from.results().at(index);
+    const StoredResult& result = from.result(index);
     const auto* level = std::get_if<qint64>(&result.level);
     const QString* difficulty = std::get_if<QString>(&result.difficulty);
     if (level == nullptr || level_numbered(*level) == nullptr || difficulty == nullptr ||
@@ -346,7 +346,7 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
         std::pair<TrendStep, double>* current = nullptr;
         trend.quizzes.reserve(kept.size());
         for (const Kept& result : kept) {
-            const StoredResult& stored = from.results().at(result.index);
+            const StoredResult& stored = from.result(result.index);
             if (current == nullptr || result.day < current_first || result.day >= current_end) {
                 const QDate start = step_start(QDate::fromJulianDay(result.day), step);
                 current_first = start.toJulianDay();
@@ -403,8 +403,8 @@ ClassMedians class_medians(const ClassResults& from, const Period& period, QDate
         std::map<std::pair<int, int>, std::pair<double, int>> recent;  // sum, count
         const QList<int> shown = in_period(from, child.results, period, today);
         for (auto i = shown.crbegin(); i != shown.crend(); ++i) {
-            const std::optional<int> score = score_of(from.results().at(*i).score);
-            if (!finished(from.results().at(*i)) || !score) continue;
+            const std::optional<int> score = score_of(from.result(*i).score);
+            if (!finished(from.result(*i)) || !score) continue;
             const std::optional<std::pair<int, int>> group = counted_group(from, *i);
             if (!group) continue;
             auto& [sum, count] = recent[*group];
@@ -461,7 +461,7 @@ QString mark_text(const Standing& row) {
 
 QString grade_of(const ClassResults& from, const Child& child) {
     for (auto i = child.results.crbegin(); i != child.results.crend(); ++i) {
-        if (const auto* age = std::get_if<qint64>(&from.results().at(*i).age)) {
+        if (const auto* age = std::get_if<qint64>(&from.result(*i).age)) {
             return grade_label(*age);
         }
     }

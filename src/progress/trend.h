@@ -30,7 +30,7 @@ struct Period {
     QString caption(QDate today) const;
 };
 
-// Of a child's `results` (indices into `from.results()`), those in `period`,
+// Of a child's `results` (indices of `from.result()`), those in `period`,
 // in their order.
 QList<int> in_period(const ClassResults& from, const QList<int>& results, const Period& period,
                      QDate today);
