@@ -57,6 +57,7 @@ private slots:
     void a_trend_worked_out_by_hand();
     void trends_part_levels_and_difficulties();
     void a_child_stands_beside_the_class();
+    void an_older_level_still_counts_in_the_class();
     void files_read_one_by_one_are_as_one();
     void a_copy_is_counted_once_and_named();
     void a_period_keeps_its_days_data();
@@ -251,6 +252,27 @@ void TestProgressRules::trends_part_levels_and_difficulties() {
     QCOMPARE(captions, (QStringList{QStringLiteral("Level 1 · Advance 1"),
                                     QStringLiteral("Level 3 · Beginner 1"),
                                     QStringLiteral("Level 3 · Advance 1")}));
+}
+
+// A child's recent average at a level played long ago counts in the class's
+// median there, however many quizzes of other levels came since.
+void TestProgressRules::an_older_level_still_counts_in_the_class() {
+    const QString b = QStringLiteral("beginner");
+    QList<StoredResult> played{
+        result(QStringLiteral("Ana"), 1, b, 200, QStringLiteral("01 Mar 2025")),
+        result(QStringLiteral("Ben"), 1, b, 400, QStringLiteral("01 Mar 2025"))};
+    for (int day = 2; day <= 8; ++day) {
+        played << result(QStringLiteral("Ana"), 2, b, 300,
+                         QStringLiteral("%1 Mar 2025").arg(day, 2, 10, QLatin1Char('0')));
+    }
+    ClassResults results;
+    results.add(played);
+    const ClassMedians medians = class_medians(results, Period{}, QDate(2025, 12, 15));
+    const auto level_one = medians.find({1, b});
+    QVERIFY(level_one != medians.end());
+    QCOMPARE(level_one->second.children, 2);
+    QCOMPARE(level_one->second.median, 300.0);
+    QCOMPARE(medians.at({2, b}).children, 1);
 }
 
 // Each child's sentence says where the child stands beside the class at

@@ -154,8 +154,7 @@ void judge(Trend& trend, bool with_direction) {
     const qsizetype count = scores.size();
     // The quizzes are in time order, so a week played is one run of them.
     if (!std::is_sorted(weeks.cbegin(), weeks.cend())) std::sort(weeks.begin(), weeks.end());
-    trend.weeks_played =
-        static_cast<int>(std::unique(weeks.begin(), weeks.end()) - weeks.begin());
+    trend.weeks_played = static_cast<int>(std::unique(weeks.begin(), weeks.end()) - weeks.begin());
     trend.gives_up_most =
         trend.given_up >= fewest_given_up_for_most &&
         static_cast<double>(trend.given_up) >
@@ -337,25 +336,28 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
         trend.caption =
             level_label(key.first) + QStringLiteral(" · ") + QLatin1String(difficulty.caption);
         trend.step = step;
-        // Results are in time order already (a child's are kept so).
-        std::map<qint64, std::pair<TrendStep, double>> by_step;  // start day: step, sum
-        // Results of one step (most follow one of the same step) share it
-        // without working it out again: the step's days are [first, end).
+        // Results are in time order already (a child's are kept so), so
+        // each step follows the one before; results of one step (most
+        // follow one of the same step) share it without working it out
+        // again: the step's days are [current_first, current_end).
+        QList<double> sums;  // of each step's finished scores
         qint64 current_first = 0;
         qint64 current_end = 0;
-        std::pair<TrendStep, double>* current = nullptr;
         trend.quizzes.reserve(kept.size());
         for (const Kept& result : kept) {
             const StoredResult& stored = from.result(result.index);
-            if (current == nullptr || result.day < current_first || result.day >= current_end) {
+            if (trend.steps.isEmpty() || result.day < current_first || result.day >= current_end) {
                 const QDate start = step_start(QDate::fromJulianDay(result.day), step);
                 current_first = start.toJulianDay();
                 current_end = (step == Trend::Step::week ? start.addDays(7) : start.addMonths(1))
                                   .toJulianDay();
-                current = &by_step[current_first];
-                current->first.start = start;
+                Q_ASSERT(trend.steps.isEmpty() || start > trend.steps.last().start);
+                TrendStep made;
+                made.start = start;
+                trend.steps.append(made);
+                sums.append(0);
             }
-            auto& [made, sum] = *current;
+            TrendStep& made = trend.steps.last();
             const double day =
                 static_cast<double>(from.moment(result.index)) / static_cast<double>(minutes_a_day);
             if (given_up(stored)) {
@@ -365,13 +367,13 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
             } else if (const std::optional<double> score = score_of(stored.score)) {
                 ++made.finished;
                 ++trend.finished;
-                sum += *score;
+                sums.last() += *score;
                 trend.quizzes.append({day, *score, false});
             }
         }
-        for (auto& [start, made] : by_step) {
-            if (made.first.finished > 0) made.first.average = made.second / made.first.finished;
-            trend.steps.append(made.first);
+        for (qsizetype i = 0; i < trend.steps.size(); ++i) {
+            TrendStep& made = trend.steps[i];
+            if (made.finished > 0) made.average = sums.at(i) / made.finished;
         }
         const TrendStep* first = nullptr;
         const TrendStep* latest = nullptr;
@@ -402,15 +404,18 @@ ClassMedians class_medians(const ClassResults& from, const Period& period, QDate
     for (const Child& child : from.children()) {
         std::map<std::pair<int, int>, std::pair<double, int>> recent;  // sum, count
         const QList<int> shown = in_period(from, child.results, period, today);
-        for (auto i = shown.crbegin(); i != shown.crend(); ++i) {
-            const std::optional<int> score = score_of(from.result(*i).score);
+        // Once every level and difficulty has its five, nothing older counts.
+        constexpr std::size_t every_group = levels.size() * difficulties.size();
+        std::size_t full = 0;
+        for (auto i = shown.crbegin(); i != shown.crend() && full < every_group; ++i) {
+            const std::optional<double> score = score_of(from.result(*i).score);
             if (!finished(from.result(*i)) || !score) continue;
             const std::optional<std::pair<int, int>> group = counted_group(from, *i);
             if (!group) continue;
             auto& [sum, count] = recent[*group];
             if (count == 5) continue;
             sum += *score;
-            ++count;
+            if (++count == 5) ++full;
         }
         for (const auto& [group, figures] : recent) {
             const QString key =

@@ -128,8 +128,8 @@ DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts, bool u
 void advise_huge_pages(const QList<StoredResult>& list) {
     constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(list.constData());
-    const std::uintptr_t end = begin + static_cast<std::uintptr_t>(list.capacity()) *
-                                           sizeof(StoredResult);
+    const std::uintptr_t end =
+        begin + static_cast<std::uintptr_t>(list.capacity()) * sizeof(StoredResult);
     const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
     const std::uintptr_t last = end & ~(huge - 1);
     if (last > first) {
@@ -325,12 +325,12 @@ FileReading read_results(const QString& path, int file_index) {
     std::array<SharedTexts, result_columns.size()> texts;
     while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.get();
-        reading.results.append(StoredResult{
-            value_at(row, 1, texts[0], utf8), value_at(row, 2, texts[1], utf8),
-            value_at(row, 3, texts[2], utf8), value_at(row, 4, texts[3], utf8),
-            value_at(row, 5, texts[4], utf8), value_at(row, 6, texts[5], utf8),
-            value_at(row, 7, texts[6], utf8), value_at(row, 8, texts[7], utf8),
-            sqlite3_column_int64(row, 0), file_index});
+        reading.results.append(
+            StoredResult{value_at(row, 1, texts[0], utf8), value_at(row, 2, texts[1], utf8),
+                         value_at(row, 3, texts[2], utf8), value_at(row, 4, texts[3], utf8),
+                         value_at(row, 5, texts[4], utf8), value_at(row, 6, texts[5], utf8),
+                         value_at(row, 7, texts[6], utf8), value_at(row, 8, texts[7], utf8),
+                         sqlite3_column_int64(row, 0), file_index});
     }
     if (code != SQLITE_DONE) return engine_failure(file, db.get(), code);
 
