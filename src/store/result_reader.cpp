@@ -104,20 +104,25 @@ private:
 // A column's value, read through the engine's value of the column rather
 // than column by column calls, each of which checks the statement, the row
 // and the column again: for a hundred thousand rows that was most of the
-// read. The value is only read here, on the connection's own thread.
-DbValue value_at(sqlite3_stmt* statement, int column, SharedTexts& texts, bool utf8) {
+// read. The value is only read here, on the connection's own thread. It is
+// made in `into`, which holds no value yet.
+void read_value(DbValue& into, sqlite3_stmt* statement, int column, SharedTexts& texts, bool utf8) {
     sqlite3_value* value = sqlite3_column_value(statement, column);
     switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            return qint64{sqlite3_value_int64(value)};
+            into.emplace<qint64>(sqlite3_value_int64(value));
+            return;
         case SQLITE_FLOAT:
-            return sqlite3_value_double(value);
+            into.emplace<double>(sqlite3_value_double(value));
+            return;
         case SQLITE_TEXT:
-            return texts.text_of(value, utf8);
+            into.emplace<QString>(texts.text_of(value, utf8));
+            return;
         case SQLITE_BLOB:
-            return texts.text_of(value, true);
+            into.emplace<QString>(texts.text_of(value, true));
+            return;
         default:
-            return std::monostate{};
+            return;
     }
 }
 
@@ -325,12 +330,17 @@ FileReading read_results(const QString& path, int file_index) {
     std::array<SharedTexts, result_columns.size()> texts;
     while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.get();
-        reading.results.append(
-            StoredResult{value_at(row, 1, texts[0], utf8), value_at(row, 2, texts[1], utf8),
-                         value_at(row, 3, texts[2], utf8), value_at(row, 4, texts[3], utf8),
-                         value_at(row, 5, texts[4], utf8), value_at(row, 6, texts[5], utf8),
-                         value_at(row, 7, texts[6], utf8), value_at(row, 8, texts[7], utf8),
-                         sqlite3_column_int64(row, 0), file_index});
+        StoredResult& result = reading.results.emplace_back();
+        result.row_id = sqlite3_column_int64(row, 0);
+        read_value(result.name, row, 1, texts[0], utf8);
+        read_value(result.age, row, 2, texts[1], utf8);
+        read_value(result.score, row, 3, texts[2], utf8);
+        read_value(result.level, row, 4, texts[3], utf8);
+        read_value(result.difficulty, row, 5, texts[4], utf8);
+        read_value(result.time_stamp, row, 6, texts[5], utf8);
+        read_value(result.date_stamp, row, 7, texts[6], utf8);
+        read_value(result.status, row, 8, texts[7], utf8);
+        result.file = file_index;
     }
     if (code != SQLITE_DONE) return engine_failure(file, db.get(), code);
 
@@ -344,9 +354,9 @@ FileReading read_results(const QString& path, int file_index) {
             std::array<SharedTexts, 3> player_texts;
             while ((code = sqlite3_step(players.get())) == SQLITE_ROW) {
                 RegisteredPlayer& player = reading.players.emplace_back();
-                player.name = value_at(players.get(), 0, player_texts[0], utf8);
-                player.age = value_at(players.get(), 1, player_texts[1], utf8);
-                player.grade = value_at(players.get(), 2, player_texts[2], utf8);
+                read_value(player.name, players.get(), 0, player_texts[0], utf8);
+                read_value(player.age, players.get(), 1, player_texts[1], utf8);
+                read_value(player.grade, players.get(), 2, player_texts[2], utf8);
                 player.file = file_index;
             }
             if (code != SQLITE_DONE) return engine_failure(file, db.get(), code);
