@@ -1763,7 +1763,7 @@ void TestProgress::a_long_average_keeps_its_peaks_in_fewer_points() {
     auto* average = qobject_cast<QLineSeries*>(chart->series().first());
     QVERIFY(average != nullptr);
     const QList<QPointF> points = average->points();
-    QVERIFY(points.size() <= 2 * most_line_columns);
+    QVERIFY(points.size() <= qsizetype{2} * most_line_columns);
     QVERIFY(points.size() >= most_line_columns / 2);
     auto has_score = [&points](double score) {
         return std::any_of(points.cbegin(), points.cend(),

@@ -131,15 +131,12 @@ void read_value(DbValue& into, sqlite3_stmt* statement, int column, SharedTexts&
 // otherwise fault in on its own. A hint only; the list works the same
 // without it.
 void advise_huge_pages(const QList<StoredResult>& list) {
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(list.constData());
-    const std::uintptr_t end =
-        begin + static_cast<std::uintptr_t>(list.capacity()) * sizeof(StoredResult);
-    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-    const std::uintptr_t last = end & ~(huge - 1);
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    // The hint changes no byte of the list, so its room may be named here.
+    void* room = const_cast<StoredResult*>(list.constData());
+    std::size_t size = static_cast<std::size_t>(list.capacity()) * sizeof(StoredResult);
+    if (std::align(huge, huge, room, size) == nullptr) return;  // no whole huge page
+    madvise(room, size - size % huge, MADV_HUGEPAGE);
 }
 
 FileReading refusal(FileReading::Outcome outcome, const QString& sentence) {
