@@ -7,6 +7,7 @@
 #include "fakes.h"
 #include "lobby/board_line.h"
 #include "store/stored_text.h"
+#include "text/capitalised.h"
 #include "text/outside_text.h"
 
 #include <QAbstractButton>
@@ -87,7 +88,11 @@ void check_cell(QWidget& window, int row, BoardColumn column, const QString& who
     QVERIFY2(shows(cell.text, whole),
              qPrintable(header + cell.text.left(60) + u" / "_s + whole.left(60)));
     const bool shortened = cell.text != layout::one_line(whole);
-    QCOMPARE(header + board_spoken(line, column), header + (shortened ? whole : cell.text));
+    QCOMPARE(header + board_spoken(line, column), header + whole);
+    // Read the same way in the line's reading as a row.
+    const QString in_row = capitalised(QString::fromLatin1(head_of(column).header)) + u' ' +
+                           board_spoken(line, column).simplified();
+    QVERIFY2(line->accessibleName().contains(in_row), qPrintable(in_row.left(60)));
     const QRect place = line->cell_rect(place_of(column));
     QHelpEvent hover(QEvent::ToolTip, place.center(), line->mapToGlobal(place.center()));
     QCoreApplication::sendEvent(line, &hover);

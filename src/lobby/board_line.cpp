@@ -229,8 +229,7 @@ QRect BoardLine::cell_rect(int column) const {
 }
 
 QString BoardLine::spoken(int column) const {
-    const Shown& cell = shown.at(column);
-    return cell.shortened ? cell.whole : cell.text;
+    return shown.at(column).whole;
 }
 
 int BoardLine::column_at(QPoint point) const {

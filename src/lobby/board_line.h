@@ -17,9 +17,10 @@
 // leaderboard would otherwise be well over a hundred labels, each built, laid
 // out, polished and painted on its own at every visit of the home screen.
 //
-// Screen readers read every cell as the label it looks like: static text
-// named by what it shows, or by the whole stored text where that is
-// shortened; a shortened cell shows the whole text as its tooltip too.
+// Screen readers read every cell as the label it looks like, static text,
+// named as a label of outside text is (layout::FittedLabel): by its whole
+// stored text, however narrow its column; a shortened cell shows the whole
+// text as its tooltip too.
 //
 // Lines of one board made walkable (walk_lines) also take the keyboard focus,
 // which draws nothing on them: the first is reached with Tab, the arrow keys
@@ -61,7 +62,8 @@ public:
     const QList<Shown>& cells() const { return shown; }
     // Where cell `column` stands in the line: where its label would.
     QRect cell_rect(int column) const;
-    // The accessible name of cell `column`, as a label's.
+    // The accessible name of cell `column`: its whole text, as a fitted
+    // label's.
     QString spoken(int column) const;
 
     QSize sizeHint() const override;

@@ -65,15 +65,16 @@ BoardLine* result_line(int rank, const LeaderboardRow& row) {
     }
     auto* line = new BoardLine(cells);
     line->setObjectName(QStringLiteral("leaderboard_row"));
-    // Read as a row of a table: each cell after its column's name ("Rank 1,
-    // Name Budi, Age 9, ..."), the whole stored text of a shortened one.
+    // Read as a row of a table: each cell as a screen reader reads it on its
+    // own (the whole stored text of a shortened one), after its column's name
+    // ("Rank 1, Name Budi, Age 9, ...").
     QStringList read;
     for (const BoardColumnHead& head : board_columns) {
         const QString name = capitalised(QString::fromLatin1(head.header));
         // The cells show "#1", a score padded to its column, "Level 2".
         const QString value = head.column == BoardColumn::rank
                                   ? QString::number(rank)
-                                  : texts[head.column].text.simplified();
+                                  : line->spoken(place_of(head.column)).simplified();
         read << (value.startsWith(name + QLatin1Char(' ')) ? value
                                                            : name + QLatin1Char(' ') + value);
     }
