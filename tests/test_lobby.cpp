@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -74,15 +76,17 @@ BoardLine* header_line(QWidget& window) {
 using BoardTexts = QList<std::pair<BoardColumn, QString>>;
 
 // Each cell `expected` names shows its text in `line`, and a screen reader
-// reads it as it shows; a cell that differs fails by its column's header.
+// reads it as it shows, or whole where it is shortened; a cell that differs
+// fails by its column's header.
 void check_line(QWidget* line, const BoardTexts& expected) {
     QStringList shown;
     QStringList wanted;
     for (const auto& [column, text] : expected) {
         const QString header = QString::fromLatin1(head_of(column).header) + u": "_s;
-        const QString drawn = board_cell(line, column).text;
+        const BoardLine::Shown& cell = board_cell(line, column);
         const QString read = board_spoken(line, column);
-        shown << header + (read == drawn ? drawn : drawn + u", read as "_s + read);
+        const bool read_right = read == (cell.shortened ? cell.whole : cell.text);
+        shown << header + (read_right ? cell.text : cell.text + u", read as "_s + read);
         wanted << header + text;
     }
     QCOMPARE(shown, wanted);
@@ -197,6 +201,17 @@ private slots:
                                   {BoardColumn::date, u"05 Mar 2026"_s},
                                   {BoardColumn::time, u"09:05"_s},
                                   {BoardColumn::status, u"FINISHED"_s}});
+        // The name cut to its first 18 characters is read whole, and shows
+        // whole as its tooltip.
+        const QString long_name = u"ABCDEFGHIJKLMNOPQRSTU"_s;
+        QCOMPARE(board_spoken(rows.first(), BoardColumn::name), long_name);
+        const QRect name_cell =
+            static_cast<BoardLine*>(rows.first())->cell_rect(place_of(BoardColumn::name));
+        QHelpEvent hover(QEvent::ToolTip, name_cell.center(),
+                         rows.first()->mapToGlobal(name_cell.center()));
+        QCoreApplication::sendEvent(rows.first(), &hover);
+        QCOMPARE(QToolTip::text(), layout::tooltip_for(long_name));
+        QToolTip::hideText();
         QCOMPARE(board_cell(rows.first(), BoardColumn::name).colour, QColor("#FFD700"));
         check_line(rows.at(1), {{BoardColumn::name, u"P12"_s}});
         QCOMPARE(board_cell(rows.at(1), BoardColumn::name).colour, QColor("#FFFFFF"));

@@ -210,6 +210,17 @@ private slots:
         QCOMPARE(cell.bold, bold);
     }
 
+    // A name cut to its first 18 characters keeps the whole name, for the
+    // screen reader and the tooltip; a cell shown whole keeps nothing more.
+    void a_cut_name_keeps_the_whole_name() {
+        const QString long_name = u"ABCDEFGHIJKLMNOPQRSTU"_s;
+        const auto with_long_name = ali_with([&](auto& r) { r.name = long_name; });
+        QCOMPARE(leaderboard_cells(2, with_long_name)[BoardColumn::name].whole, long_name);
+        for (const LeaderboardCell& cell : leaderboard_cells(2, ali()).in_order) {
+            QVERIFY2(cell.whole.isEmpty(), qPrintable(cell.text));
+        }
+    }
+
     // The best line is gold only where the row colour applies; level, score,
     // time, status and a known difficulty keep their own colours.
     void rank_one_line() {

@@ -79,16 +79,19 @@ BoardLine* leaderboard_line(QWidget& window, int row) {
 }
 
 // Cell `column` of leaderboard line `row` draws `whole` on one line (or its
-// beginning and "…"), within its column; a screen reader reads all of it,
-// and a shortened cell shows all of it as its tooltip.
-void check_cell(QWidget& window, int row, BoardColumn column, const QString& whole) {
+// beginning and "…"), within its column; a screen reader reads all of what it
+// stands for (`stored`, where `whole` is already cut from it), and a
+// shortened cell shows all of that as its tooltip.
+void check_cell(QWidget& window, int row, BoardColumn column, const QString& whole,
+                const QString& stored = {}) {
+    const QString stands_for = stored.isEmpty() ? whole : stored;
     BoardLine* line = leaderboard_line(window, row);
     const BoardLine::Shown& cell = board_cell(line, column);
     const QString header = QString::fromLatin1(head_of(column).header) + u": "_s;
     QVERIFY2(shows(cell.text, whole),
              qPrintable(header + cell.text.left(60) + u" / "_s + whole.left(60)));
-    const bool shortened = cell.text != layout::one_line(whole);
-    QCOMPARE(header + board_spoken(line, column), header + whole);
+    const bool shortened = cell.text != layout::one_line(stands_for);
+    QCOMPARE(header + board_spoken(line, column), header + stands_for);
     // Read the same way in the line's reading as a row.
     const QString in_row = capitalised(QString::fromLatin1(head_of(column).header)) + u' ' +
                            board_spoken(line, column).simplified();
@@ -96,7 +99,7 @@ void check_cell(QWidget& window, int row, BoardColumn column, const QString& who
     const QRect place = line->cell_rect(place_of(column));
     QHelpEvent hover(QEvent::ToolTip, place.center(), line->mapToGlobal(place.center()));
     QCoreApplication::sendEvent(line, &hover);
-    QCOMPARE(QToolTip::text(), shortened ? layout::tooltip_for(whole) : QString());
+    QCOMPARE(QToolTip::text(), shortened ? layout::tooltip_for(stands_for) : QString());
     QToolTip::hideText();
     // A column grows for a long text only up to half as much again as its
     // minimum width, so every column stays under its header.
@@ -167,7 +170,7 @@ private slots:
         find<QPushButton>(window, u"main_menu"_s)->click();
         check_screen(window);
 
-        check_cell(window, 0, BoardColumn::name, board_name(name));
+        check_cell(window, 0, BoardColumn::name, board_name(name), name);
         auto* profile = find<QPushButton>(window, u"profile"_s);
         // "&&" shows one "&"; a lone "&" would be eaten as a shortcut marker.
         QString caption = profile->text();

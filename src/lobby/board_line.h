@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <utility>
+
 // One result line of the leaderboard, painted as a whole: its cells stand in
 // columns of widths shared with the header and the other lines, each at the
 // left of its column and centred in the line's height, drawn exactly as a
@@ -31,16 +33,28 @@ class BoardLine : public QWidget {
 
 public:
     struct Cell {
+        Cell(QString shown, QFont look, QColor shade, QMargins around, int most,
+             QString cut_from = {})
+            : text(std::move(shown)),
+              font(std::move(look)),
+              colour(shade),
+              margins(around),
+              widest(most),
+              whole(std::move(cut_from)) {}
+
         QString text;  // as stored; any length, any characters
         QFont font;
         QColor colour;
         QMargins margins;
         int widest = 0;  // the most its column may give it, margins included
+        // What the text was cut from, where it already is a shortening (a
+        // long name cut to its first characters); empty where it is not.
+        QString whole;
     };
     // What a cell shows and where: the label it stands for.
     struct Shown {
         QString text;   // on one line, shortened with "…" to its widest
-        QString whole;  // the stored text
+        QString whole;  // the stored text, before any shortening
         QFont font;     // resolved for this line
         QColor colour;
         QMargins margins;

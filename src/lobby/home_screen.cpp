@@ -61,7 +61,10 @@ BoardLine* result_line(int rank, const LeaderboardRow& row) {
             cell.text,
             theme::font(Family::courier, 14,
                         theme::typed | (cell.bold ? theme::bold : theme::regular)),
-            QColor(cell.colour), cell_margins(head.column), widest_cell(head.column)};
+            QColor(cell.colour),
+            cell_margins(head.column),
+            widest_cell(head.column),
+            cell.whole};
     }
     auto* line = new BoardLine(cells);
     line->setObjectName(QStringLiteral("leaderboard_row"));

@@ -82,9 +82,13 @@ LeaderboardCells leaderboard_cells(int rank, const LeaderboardRow& row) {
     // A score of 0 is a real score; only a missing one shows "-".
     const QString score = value_or_dash(row.score).rightJustified(4, QLatin1Char(' '));
 
+    const QString name = value_or_dash(row.name);
+    const QString shown_name = shortened_name(name);
+
     LeaderboardCells cells;
     cells[BoardColumn::rank] = {QStringLiteral("#%1").arg(rank), row_colour, true};
-    cells[BoardColumn::name] = {shortened_name(value_or_dash(row.name)), row_colour, false};
+    cells[BoardColumn::name] = {shown_name, row_colour, false,
+                                shown_name == name ? QString() : name};
     cells[BoardColumn::age] = {text_or_dash(row.age), row_colour, false};
     cells[BoardColumn::level] = {level_text(row.level), cyan, true};
     cells[BoardColumn::difficulty] = {

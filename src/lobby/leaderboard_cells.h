@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 // The leaderboard's columns, in the order they stand on screen.
 enum class BoardColumn { rank, name, age, level, difficulty, score, date, time, status };
@@ -38,11 +39,21 @@ constexpr const BoardColumnHead& head_of(BoardColumn column) {
     return board_columns.at(std::size_t(place_of(column)));
 }
 
-// How one leaderboard cell is drawn.
+// How one leaderboard cell is drawn, and what it stands for where its text
+// is cut from a longer one (a long name): the whole of that, for the screen
+// reader and the tooltip.
 struct LeaderboardCell {
+    LeaderboardCell(QString shown = {}, QString shade = {}, bool in_bold = false,
+                    QString cut_from = {})
+        : text(std::move(shown)),
+          colour(std::move(shade)),
+          bold(in_bold),
+          whole(std::move(cut_from)) {}
+
     QString text;
     QString colour;
     bool bold = false;
+    QString whole;  // empty where the text is all there is
 
     bool operator==(const LeaderboardCell&) const = default;
 };
