@@ -33,10 +33,10 @@ class BoardLine : public QWidget {
 
 public:
     struct Cell {
-        Cell(QString shown, QFont look, QColor shade, QMargins around, int most,
+        Cell(QString shown, const QFont& look, QColor shade, QMargins around, int most,
              QString cut_from = {})
             : text(std::move(shown)),
-              font(std::move(look)),
+              font(look),
               colour(shade),
               margins(around),
               widest(most),
