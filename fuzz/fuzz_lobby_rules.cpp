@@ -63,11 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                            &row.date_stamp, &row.time_stamp, &row.status}) {
         *value = any_value(data);
     }
-    const QList<LeaderboardCell> cells = leaderboard_cells(rank, row);
-    check(cells.size() == 9);
-    check(cells.at(0).text == QLatin1Char('#') + QString::number(rank));
-    check(without_isolates(cells.at(1).text).toUcs4().size() <= 20);
-    for (const LeaderboardCell& cell : cells) check(!cell.colour.isEmpty());
+    const LeaderboardCells cells = leaderboard_cells(rank, row);
+    check(cells[BoardColumn::rank].text == QLatin1Char('#') + QString::number(rank));
+    check(without_isolates(cells[BoardColumn::name].text).toUcs4().size() <= 20);
+    for (const LeaderboardCell& cell : cells.in_order) check(!cell.colour.isEmpty());
 
     // Outside text keeps every character inside its isolate, and a box names
     // it on one short line.

@@ -232,10 +232,10 @@ private slots:
             QCOMPARE(line->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
             read << cell->text(QAccessible::Name);
         }
-        QCOMPARE(read.size(), 9);
-        QCOMPARE(read.first(), u"#1"_s);
-        QCOMPARE(read.at(1), u"Ali"_s);
-        QCOMPARE(read.last(), u"SURRENDER"_s);
+        QCOMPARE(read.size(), board_column_count);
+        QCOMPARE(read.at(place_of(BoardColumn::rank)), u"#1"_s);
+        QCOMPARE(read.at(place_of(BoardColumn::name)), u"Ali"_s);
+        QCOMPARE(read.at(place_of(BoardColumn::status)), u"SURRENDER"_s);
     }
 
     // The leaderboard is walked from the keyboard: Tab reaches its first

@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -71,19 +73,23 @@ BoardLine* header_line(QWidget& window) {
     return find(window, u"leaderboard_header"_s)->findChild<BoardLine*>();
 }
 
-// The cells of a result line, as drawn.
-const QList<BoardLine::Shown>& shown_cells(QWidget* line) {
-    return static_cast<BoardLine*>(line)->cells();
-}
+using BoardTexts = QList<std::pair<BoardColumn, QString>>;
 
-// A result line's cells as a screen reader reads them, each checked against
-// what the line draws: every cell is read as it shows.
-QStringList cell_texts(QWidget* line) {
-    const QStringList spoken = spoken_parts(line);
+// Each cell `expected` names shows its text in `line`, and a screen reader
+// reads it as it shows, or whole where it is shortened; a cell that differs
+// fails by its column's header.
+void check_line(QWidget* line, const BoardTexts& expected) {
     QStringList shown;
-    for (const BoardLine::Shown& cell : shown_cells(line)) shown << cell.text;
-    return spoken == shown ? spoken
-                           : QStringList{u"read:"_s} + spoken + QStringList{u"shown:"_s} + shown;
+    QStringList wanted;
+    for (const auto& [column, text] : expected) {
+        const QString header = QString::fromLatin1(head_of(column).header) + u": "_s;
+        const BoardLine::Shown& cell = board_cell(line, column);
+        const QString read = board_spoken(line, column);
+        const bool read_right = read == (cell.shortened ? cell.whole : cell.text);
+        shown << header + (read_right ? cell.text : cell.text + u", read as "_s + read);
+        wanted << header + text;
+    }
+    QCOMPARE(shown, wanted);
 }
 
 QList<QWidget*> leaderboard_rows(QWidget& window) {
@@ -127,9 +133,16 @@ private slots:
         GameOnFakes game;
         QWidget& window = game.window;
 
-        QCOMPARE(cell_texts(header_line(window)),
-                 QStringList({u"RANK"_s, u"NAME"_s, u"AGE"_s, u"LEVEL"_s, u"DIFFICULTY"_s,
-                              u"SCORE"_s, u"DATE"_s, u"TIME"_s, u"STATUS"_s}));
+        check_line(header_line(window), {{BoardColumn::rank, u"RANK"_s},
+                                         {BoardColumn::name, u"NAME"_s},
+                                         {BoardColumn::age, u"AGE"_s},
+                                         {BoardColumn::level, u"LEVEL"_s},
+                                         {BoardColumn::difficulty, u"DIFFICULTY"_s},
+                                         {BoardColumn::score, u"SCORE"_s},
+                                         {BoardColumn::date, u"DATE"_s},
+                                         {BoardColumn::time, u"TIME"_s},
+                                         {BoardColumn::status, u"STATUS"_s}});
+        QCOMPARE(header_line(window)->cells().size(), board_column_count);
         QVERIFY(leaderboard_rows(window).isEmpty());
         QVERIFY(find(window, u"profiles"_s)->findChildren<QPushButton*>().isEmpty());
         QCOMPARE(find<QLabel>(window, u"no_profiles"_s)->text(), u"No profiles yet"_s);
@@ -179,36 +192,72 @@ private slots:
 
         const QList<QWidget*> rows = leaderboard_rows(game.window);
         QCOMPARE(rows.size(), 15);
-        QCOMPARE(
-            cell_texts(rows.first()),
-            QStringList({u"#1"_s, u"ABCDEFGHIJKLMNOPQR.."_s, u"9"_s, u"Level 2"_s, u"Advance"_s,
-                         u" 900"_s, u"05 Mar 2026"_s, u"09:05"_s, u"FINISHED"_s}));
-        QCOMPARE(shown_cells(rows.first()).at(1).colour, QColor("#FFD700"));
-        QCOMPARE(cell_texts(rows.at(1)).at(1), u"P12"_s);
-        QCOMPARE(shown_cells(rows.at(1)).at(1).colour, QColor("#FFFFFF"));
-        QCOMPARE(cell_texts(rows.last()),
-                 QStringList({u"#15"_s, u"Old"_s, u"-"_s, u"-"_s, u"-"_s, u"   7"_s,
-                              u"01 Jan 2020"_s, u"10:00"_s, u"SURRENDER"_s}));
-        QVERIFY(shown_cells(rows.first()).at(0).font.bold());
-        QVERIFY(!shown_cells(rows.first()).at(1).font.bold());
+        check_line(rows.first(), {{BoardColumn::rank, u"#1"_s},
+                                  {BoardColumn::name, u"ABCDEFGHIJKLMNOPQR.."_s},
+                                  {BoardColumn::age, u"9"_s},
+                                  {BoardColumn::level, u"Level 2"_s},
+                                  {BoardColumn::difficulty, u"Advance"_s},
+                                  {BoardColumn::score, u" 900"_s},
+                                  {BoardColumn::date, u"05 Mar 2026"_s},
+                                  {BoardColumn::time, u"09:05"_s},
+                                  {BoardColumn::status, u"FINISHED"_s}});
+        // The name cut to its first 18 characters is read whole, and shows
+        // whole as its tooltip.
+        const QString long_name = u"ABCDEFGHIJKLMNOPQRSTU"_s;
+        QCOMPARE(board_spoken(rows.first(), BoardColumn::name), long_name);
+        const QRect name_cell =
+            static_cast<BoardLine*>(rows.first())->cell_rect(place_of(BoardColumn::name));
+        QHelpEvent hover(QEvent::ToolTip, name_cell.center(),
+                         rows.first()->mapToGlobal(name_cell.center()));
+        QCoreApplication::sendEvent(rows.first(), &hover);
+        QCOMPARE(QToolTip::text(), layout::tooltip_for(long_name));
+        QToolTip::hideText();
+        QCOMPARE(board_cell(rows.first(), BoardColumn::name).colour, QColor("#FFD700"));
+        check_line(rows.at(1), {{BoardColumn::name, u"P12"_s}});
+        QCOMPARE(board_cell(rows.at(1), BoardColumn::name).colour, QColor("#FFFFFF"));
+        check_line(rows.last(), {{BoardColumn::rank, u"#15"_s},
+                                 {BoardColumn::name, u"Old"_s},
+                                 {BoardColumn::age, u"-"_s},
+                                 {BoardColumn::level, u"-"_s},
+                                 {BoardColumn::difficulty, u"-"_s},
+                                 {BoardColumn::score, u"   7"_s},
+                                 {BoardColumn::date, u"01 Jan 2020"_s},
+                                 {BoardColumn::time, u"10:00"_s},
+                                 {BoardColumn::status, u"SURRENDER"_s}});
+        QVERIFY(board_cell(rows.first(), BoardColumn::rank).font.bold());
+        QVERIFY(!board_cell(rows.first(), BoardColumn::name).font.bold());
 
         // Columns keep their minimum widths where the texts fit; a wider text
         // ("Intermediate") widens its column in the header and every line alike.
         BoardLine* header = header_line(game.window);
-        const int widths[] = {80, 250, 130, 130, 130, 130, 130, 130, 130};
-        for (int column = 0; column < 8; ++column) {
-            const int width = header->cell_rect(column + 1).x() - header->cell_rect(column).x();
-            if (column < 4) {
-                QCOMPARE(width, widths[column]);
-            } else {
-                QVERIFY(width >= widths[column]);
-            }
+        // A column's width is from its left edge to the next column's.
+        const auto width_of = [header](BoardColumn column) {
+            const int at = place_of(column);
+            return header->cell_rect(at + 1).x() - header->cell_rect(at).x();
+        };
+        const QList<std::pair<BoardColumn, int>> fitting{{BoardColumn::rank, 80},
+                                                         {BoardColumn::name, 250},
+                                                         {BoardColumn::age, 130},
+                                                         {BoardColumn::level, 130}};
+        for (const auto& [column, width] : fitting) {
+            QVERIFY2(
+                width_of(column) == width,
+                qPrintable(
+                    u"%1: %2"_s.arg(QLatin1String(head_of(column).header)).arg(width_of(column))));
         }
-        for (int column = 0; column < 9; ++column) {
+        for (const BoardColumn column :
+             {BoardColumn::difficulty, BoardColumn::score, BoardColumn::date, BoardColumn::time}) {
+            QVERIFY2(
+                width_of(column) >= 130,
+                qPrintable(
+                    u"%1: %2"_s.arg(QLatin1String(head_of(column).header)).arg(width_of(column))));
+        }
+        for (const BoardColumnHead& head : board_columns) {
+            const int column = place_of(head.column);
             const QPoint heading = header->mapTo(&game.window, header->cell_rect(column).topLeft());
             for (QWidget* row : rows) {
                 const QRect cell = static_cast<BoardLine*>(row)->cell_rect(column);
-                QCOMPARE(row->mapTo(&game.window, cell.topLeft()).x(), heading.x());
+                QVERIFY2(row->mapTo(&game.window, cell.topLeft()).x() == heading.x(), head.header);
             }
         }
     }
@@ -365,10 +414,16 @@ private slots:
 
         const QList<QWidget*> rows = leaderboard_rows(game.window);
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(cell_texts(rows.at(1)),
-                 QStringList({u"#2"_s, u"Ali"_s, u"9"_s, u"Level 2"_s, u"Beginner"_s, u" 550"_s,
-                              u"05 Mar 2026"_s, u"09:05"_s, u"FINISHED"_s}));
-        QCOMPARE(cell_texts(rows.at(2)).at(1), u"Next"_s);
+        check_line(rows.at(1), {{BoardColumn::rank, u"#2"_s},
+                                {BoardColumn::name, u"Ali"_s},
+                                {BoardColumn::age, u"9"_s},
+                                {BoardColumn::level, u"Level 2"_s},
+                                {BoardColumn::difficulty, u"Beginner"_s},
+                                {BoardColumn::score, u" 550"_s},
+                                {BoardColumn::date, u"05 Mar 2026"_s},
+                                {BoardColumn::time, u"09:05"_s},
+                                {BoardColumn::status, u"FINISHED"_s}});
+        check_line(rows.at(2), {{BoardColumn::name, u"Next"_s}});
         QVERIFY(find<QLineEdit>(game.window, u"entry_name"_s)->text().isEmpty());
         QVERIFY(find<QLineEdit>(game.window, u"entry_age"_s)->text().isEmpty());
 

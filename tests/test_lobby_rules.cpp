@@ -7,11 +7,13 @@
 #include <QtTest>
 
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(LeaderboardRow)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(BoardColumn)
 
 namespace {
 
@@ -91,140 +93,157 @@ private slots:
     void leaderboard_cell_data() {
         QTest::addColumn<int>("rank");
         QTest::addColumn<LeaderboardRow>("row");
-        QTest::addColumn<int>("column");
+        QTest::addColumn<BoardColumn>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("colour");
         QTest::addColumn<bool>("bold");
 
         const QString twenty = u"ABCDEFGHIJKLMNOPQRST"_s;
-        QTest::newRow("20-character name whole")
-            << 2 << ali_with([&](auto& r) { r.name = twenty; }) << 1 << twenty << white << false;
+        QTest::newRow("20-character name whole") << 2 << ali_with([&](auto& r) { r.name = twenty; })
+                                                 << BoardColumn::name << twenty << white << false;
         QTest::newRow("21-character name cut")
-            << 2 << ali_with([&](auto& r) { r.name = twenty + u"U"_s; }) << 1
+            << 2 << ali_with([&](auto& r) { r.name = twenty + u"U"_s; }) << BoardColumn::name
             << u"ABCDEFGHIJKLMNOPQR.."_s << white << false;
         // Counted as characters, not as UTF-16 halves.
         const QString emoji = u"😀"_s;
         QTest::newRow("20 emoji whole")
-            << 2 << ali_with([&](auto& r) { r.name = emoji.repeated(20); }) << 1
+            << 2 << ali_with([&](auto& r) { r.name = emoji.repeated(20); }) << BoardColumn::name
             << emoji.repeated(20) << white << false;
         QTest::newRow("21 emoji cut")
-            << 2 << ali_with([&](auto& r) { r.name = emoji.repeated(21); }) << 1
+            << 2 << ali_with([&](auto& r) { r.name = emoji.repeated(21); }) << BoardColumn::name
             << emoji.repeated(18) + u".."_s << white << false;
 
-        QTest::newRow("age") << 2 << ali() << 2 << "9" << white << false;
-        QTest::newRow("age 0") << 2 << ali_with([](auto& r) { r.age = qint64{0}; }) << 2 << "-"
-                               << white << false;
+        QTest::newRow("age") << 2 << ali() << BoardColumn::age << "9" << white << false;
+        QTest::newRow("age 0") << 2 << ali_with([](auto& r) { r.age = qint64{0}; })
+                               << BoardColumn::age << "-" << white << false;
         QTest::newRow("age missing") << 2 << ali_with([](auto& r) { r.age = std::monostate{}; })
-                                     << 2 << "-" << white << false;
+                                     << BoardColumn::age << "-" << white << false;
 
         const auto legacy = ali_with([](auto& r) {
             r.level = std::monostate{};
             r.difficulty = std::monostate{};
         });
-        QTest::newRow("level") << 2 << ali() << 3 << "Level 2"
+        QTest::newRow("level") << 2 << ali() << BoardColumn::level << "Level 2"
                                << "#00D4FF" << true;
         // Whatever kind of number the file holds, it shows as stored; a built
         // with the sanitizers catches any out-of-range conversion on the way.
         const auto level = [](DbValue value) {
             return ali_with([&](auto& r) { r.level = value; });
         };
-        QTest::newRow("REAL level") << 2 << level(2.5) << 3 << "Level 2.5"
+        QTest::newRow("REAL level") << 2 << level(2.5) << BoardColumn::level << "Level 2.5"
                                     << "#00D4FF" << true;
-        QTest::newRow("huge REAL level") << 2 << level(1e300) << 3 << "Level 1e+300"
-                                         << "#00D4FF" << true;
-        QTest::newRow("infinite level")
-            << 2 << level(std::numeric_limits<double>::infinity()) << 3 << "Level inf"
+        QTest::newRow("huge REAL level")
+            << 2 << level(1e300) << BoardColumn::level << "Level 1e+300"
             << "#00D4FF" << true;
-        QTest::newRow("largest INTEGER level")
-            << 2 << level(std::numeric_limits<qint64>::max()) << 3 << "Level 9223372036854775807"
-            << "#00D4FF" << true;
-        QTest::newRow("text level")
-            << 2 << level(u"two"_s) << 3 << u"Level two"_s << "#00D4FF" << true;
-        QTest::newRow("REAL age") << 2 << ali_with([](auto& r) { r.age = -1e300; }) << 2
-                                  << "-1e+300" << white << false;
-        QTest::newRow("REAL score")
-            << 2 << ali_with([](auto& r) { r.score = 1e300; }) << 5 << "1e+300"
-            << "#2ECC71" << true;
-        QTest::newRow("old row: level") << 2 << legacy << 3 << "-"
+        QTest::newRow("infinite level") << 2 << level(std::numeric_limits<double>::infinity())
+                                        << BoardColumn::level << "Level inf"
                                         << "#00D4FF" << true;
-        QTest::newRow("old row: difficulty") << 2 << legacy << 4 << "-" << white << false;
-        QTest::newRow("old row at rank 1: difficulty") << 1 << legacy << 4 << "-" << gold << false;
+        QTest::newRow("largest INTEGER level") << 2 << level(std::numeric_limits<qint64>::max())
+                                               << BoardColumn::level << "Level 9223372036854775807"
+                                               << "#00D4FF" << true;
+        QTest::newRow("text level")
+            << 2 << level(u"two"_s) << BoardColumn::level << u"Level two"_s << "#00D4FF" << true;
+        QTest::newRow("REAL age") << 2 << ali_with([](auto& r) { r.age = -1e300; })
+                                  << BoardColumn::age << "-1e+300" << white << false;
+        QTest::newRow("REAL score")
+            << 2 << ali_with([](auto& r) { r.score = 1e300; }) << BoardColumn::score << "1e+300"
+            << "#2ECC71" << true;
+        QTest::newRow("old row: level") << 2 << legacy << BoardColumn::level << "-"
+                                        << "#00D4FF" << true;
+        QTest::newRow("old row: difficulty")
+            << 2 << legacy << BoardColumn::difficulty << "-" << white << false;
+        QTest::newRow("old row at rank 1: difficulty")
+            << 1 << legacy << BoardColumn::difficulty << "-" << gold << false;
 
         QTest::newRow("beginner") << 2 << ali_with([](auto& r) { r.difficulty = u"beginner"_s; })
-                                  << 4 << "Beginner"
+                                  << BoardColumn::difficulty << "Beginner"
                                   << "#4CAF50" << false;
         QTest::newRow("intermediate")
-            << 2 << ali_with([](auto& r) { r.difficulty = u"intermediate"_s; }) << 4
-            << "Intermediate"
+            << 2 << ali_with([](auto& r) { r.difficulty = u"intermediate"_s; })
+            << BoardColumn::difficulty << "Intermediate"
             << "#FF9800" << false;
         QTest::newRow("stored Beginner")
-            << 2 << ali_with([](auto& r) { r.difficulty = u"Beginner"_s; }) << 4 << u"Beginner"_s
-            << white << false;
+            << 2 << ali_with([](auto& r) { r.difficulty = u"Beginner"_s; })
+            << BoardColumn::difficulty << u"Beginner"_s << white << false;
         QTest::newRow("stored ADVANCE at rank 1")
-            << 1 << ali_with([](auto& r) { r.difficulty = u"ADVANCE"_s; }) << 4 << u"Advance"_s
-            << gold << false;
+            << 1 << ali_with([](auto& r) { r.difficulty = u"ADVANCE"_s; })
+            << BoardColumn::difficulty << u"Advance"_s << gold << false;
 
-        QTest::newRow("score 7") << 2 << ali_with([](auto& r) { r.score = qint64{7}; }) << 5
-                                 << "   7"
+        QTest::newRow("score 7") << 2 << ali_with([](auto& r) { r.score = qint64{7}; })
+                                 << BoardColumn::score << "   7"
                                  << "#2ECC71" << true;
         QTest::newRow("score 550")
-            << 2 << ali_with([](auto& r) { r.score = qint64{550}; }) << 5 << " 550"
+            << 2 << ali_with([](auto& r) { r.score = qint64{550}; }) << BoardColumn::score << " 550"
             << "#2ECC71" << true;
         QTest::newRow("score 0 is a score")
-            << 2 << ali_with([](auto& r) { r.score = qint64{0}; }) << 5 << "   0"
+            << 2 << ali_with([](auto& r) { r.score = qint64{0}; }) << BoardColumn::score << "   0"
             << "#2ECC71" << true;
-        QTest::newRow("five-digit score")
-            << 2 << ali_with([](auto& r) { r.score = qint64{12345}; }) << 5 << "12345"
-            << "#2ECC71" << true;
+        QTest::newRow("five-digit score") << 2 << ali_with([](auto& r) { r.score = qint64{12345}; })
+                                          << BoardColumn::score << "12345"
+                                          << "#2ECC71" << true;
 
-        QTest::newRow("date empty") << 2 << ali_with([](auto& r) { r.date_stamp = QString(); }) << 6
-                                    << "-" << white << false;
+        QTest::newRow("date empty") << 2 << ali_with([](auto& r) { r.date_stamp = QString(); })
+                                    << BoardColumn::date << "-" << white << false;
         QTest::newRow("time empty")
-            << 2 << ali_with([](auto& r) { r.time_stamp = std::monostate{}; }) << 7 << "-"
+            << 2 << ali_with([](auto& r) { r.time_stamp = std::monostate{}; }) << BoardColumn::time
+            << "-"
             << "#FFA500" << false;
 
         QTest::newRow("surrender in lower case")
-            << 2 << ali_with([](auto& r) { r.status = u"surrender"_s; }) << 8 << u"SURRENDER"_s
-            << "#FF4444" << true;
+            << 2 << ali_with([](auto& r) { r.status = u"surrender"_s; }) << BoardColumn::status
+            << u"SURRENDER"_s << "#FF4444" << true;
         QTest::newRow("status missing")
-            << 2 << ali_with([](auto& r) { r.status = std::monostate{}; }) << 8 << "-"
+            << 2 << ali_with([](auto& r) { r.status = std::monostate{}; }) << BoardColumn::status
+            << "-"
             << "#4CAF50" << true;
     }
     void leaderboard_cell() {
         QFETCH(int, rank);
         QFETCH(LeaderboardRow, row);
-        QFETCH(int, column);
+        QFETCH(BoardColumn, column);
         QFETCH(QString, text);
         QFETCH(QString, colour);
         QFETCH(bool, bold);
-        const QList<LeaderboardCell> cells = leaderboard_cells(rank, row);
-        QCOMPARE(cells.size(), 9);
-        QCOMPARE(cells.at(column).text, text);
-        QCOMPARE(cells.at(column).colour, colour);
-        QCOMPARE(cells.at(column).bold, bold);
+        const LeaderboardCell cell = leaderboard_cells(rank, row)[column];
+        QCOMPARE(cell.text, text);
+        QCOMPARE(cell.colour, colour);
+        QCOMPARE(cell.bold, bold);
+    }
+
+    // A name cut to its first 18 characters keeps the whole name, for the
+    // screen reader and the tooltip; a cell shown whole keeps nothing more.
+    void a_cut_name_keeps_the_whole_name() {
+        const QString long_name = u"ABCDEFGHIJKLMNOPQRSTU"_s;
+        const auto with_long_name = ali_with([&](auto& r) { r.name = long_name; });
+        QCOMPARE(leaderboard_cells(2, with_long_name)[BoardColumn::name].whole, long_name);
+        for (const LeaderboardCell& cell : leaderboard_cells(2, ali()).in_order) {
+            QVERIFY2(cell.whole.isEmpty(), qPrintable(cell.text));
+        }
     }
 
     // The best line is gold only where the row colour applies; level, score,
     // time, status and a known difficulty keep their own colours.
     void rank_one_line() {
-        const QList<LeaderboardCell> expected{
-            {u"#1"_s, gold, true},
-            {u"Ali"_s, gold, false},
-            {u"9"_s, gold, false},
-            {u"Level 2"_s, u"#00D4FF"_s, true},
-            {u"Advance"_s, u"#f44336"_s, false},
-            {u" 120"_s, u"#2ECC71"_s, true},
-            {u"05 Mar 2026"_s, gold, false},
-            {u"09:05"_s, u"#FFA500"_s, false},
-            {u"FINISHED"_s, u"#4CAF50"_s, true},
+        const QList<std::pair<BoardColumn, LeaderboardCell>> expected{
+            {BoardColumn::rank, {u"#1"_s, gold, true}},
+            {BoardColumn::name, {u"Ali"_s, gold, false}},
+            {BoardColumn::age, {u"9"_s, gold, false}},
+            {BoardColumn::level, {u"Level 2"_s, u"#00D4FF"_s, true}},
+            {BoardColumn::difficulty, {u"Advance"_s, u"#f44336"_s, false}},
+            {BoardColumn::score, {u" 120"_s, u"#2ECC71"_s, true}},
+            {BoardColumn::date, {u"05 Mar 2026"_s, gold, false}},
+            {BoardColumn::time, {u"09:05"_s, u"#FFA500"_s, false}},
+            {BoardColumn::status, {u"FINISHED"_s, u"#4CAF50"_s, true}},
         };
-        const QList<LeaderboardCell> cells = leaderboard_cells(1, ali());
-        for (int column = 0; column < expected.size(); ++column) {
-            QCOMPARE(cells.at(column).text, expected.at(column).text);
-            QCOMPARE(cells.at(column).colour, expected.at(column).colour);
-            QCOMPARE(cells.at(column).bold, expected.at(column).bold);
+        const LeaderboardCells cells = leaderboard_cells(1, ali());
+        for (const auto& [column, cell] : expected) {
+            const LeaderboardCell& shown = cells[column];
+            QVERIFY2(shown == cell, qPrintable(QString::fromLatin1(head_of(column).header) +
+                                               u": \""_s + shown.text + u"\" in "_s + shown.colour +
+                                               (shown.bold ? u", bold"_s : u""_s)));
         }
-        QCOMPARE(leaderboard_cells(15, ali()).at(0), (LeaderboardCell{u"#15"_s, white, true}));
+        QCOMPARE(leaderboard_cells(15, ali())[BoardColumn::rank],
+                 (LeaderboardCell{u"#15"_s, white, true}));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "fakes.h"
 #include "lobby/board_line.h"
 #include "store/stored_text.h"
+#include "text/capitalised.h"
 #include "text/outside_text.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(BoardColumn)
 
 namespace {
 
@@ -76,18 +79,27 @@ BoardLine* leaderboard_line(QWidget& window, int row) {
 }
 
 // Cell `column` of leaderboard line `row` draws `whole` on one line (or its
-// beginning and "…"), within its column; a screen reader reads all of it,
-// and a shortened cell shows all of it as its tooltip.
-void check_cell(QWidget& window, int row, int column, const QString& whole) {
+// beginning and "…"), within its column; a screen reader reads all of what it
+// stands for (`stored`, where `whole` is already cut from it), and a
+// shortened cell shows all of that as its tooltip.
+void check_cell(QWidget& window, int row, BoardColumn column, const QString& whole,
+                const QString& stored = {}) {
+    const QString stands_for = stored.isEmpty() ? whole : stored;
     BoardLine* line = leaderboard_line(window, row);
-    const BoardLine::Shown& cell = line->cells().at(column);
-    QVERIFY2(shows(cell.text, whole), qPrintable(cell.text.left(60) + u" / "_s + whole.left(60)));
-    const bool shortened = cell.text != layout::one_line(whole);
-    QCOMPARE(spoken_parts(line).at(column), shortened ? whole : cell.text);
-    const QRect place = line->cell_rect(column);
+    const BoardLine::Shown& cell = board_cell(line, column);
+    const QString header = QString::fromLatin1(head_of(column).header) + u": "_s;
+    QVERIFY2(shows(cell.text, whole),
+             qPrintable(header + cell.text.left(60) + u" / "_s + whole.left(60)));
+    const bool shortened = cell.text != layout::one_line(stands_for);
+    QCOMPARE(header + board_spoken(line, column), header + stands_for);
+    // Read the same way in the line's reading as a row.
+    const QString in_row = capitalised(QString::fromLatin1(head_of(column).header)) + u' ' +
+                           board_spoken(line, column).simplified();
+    QVERIFY2(line->accessibleName().contains(in_row), qPrintable(in_row.left(60)));
+    const QRect place = line->cell_rect(place_of(column));
     QHelpEvent hover(QEvent::ToolTip, place.center(), line->mapToGlobal(place.center()));
     QCoreApplication::sendEvent(line, &hover);
-    QCOMPARE(QToolTip::text(), shortened ? layout::tooltip_for(whole) : QString());
+    QCOMPARE(QToolTip::text(), shortened ? layout::tooltip_for(stands_for) : QString());
     QToolTip::hideText();
     // A column grows for a long text only up to half as much again as its
     // minimum width, so every column stays under its header.
@@ -158,7 +170,7 @@ private slots:
         find<QPushButton>(window, u"main_menu"_s)->click();
         check_screen(window);
 
-        check_cell(window, 0, 1, board_name(name));
+        check_cell(window, 0, BoardColumn::name, board_name(name), name);
         auto* profile = find<QPushButton>(window, u"profile"_s);
         // "&&" shows one "&"; a lone "&" would be eaten as a shortcut marker.
         QString caption = profile->text();
@@ -265,25 +277,27 @@ private slots:
     // line, shortened to their column.
     void stored_values_data() {
         QTest::addColumn<QString>("column");
-        QTest::addColumn<int>("cell");
+        QTest::addColumn<BoardColumn>("cell");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
         QTest::newRow("date as nested tables")
-            << "date_stamp" << 6 << nested_tables << nested_tables;
+            << "date_stamp" << BoardColumn::date << nested_tables << nested_tables;
         QTest::newRow("date of 10 000 characters")
-            << u"date_stamp"_s << 6 << u"9"_s.repeated(10000) << u"9"_s.repeated(10000);
-        QTest::newRow("time as markup") << "time_stamp" << 7 << "<b>09:05</b>"
+            << u"date_stamp"_s << BoardColumn::date << u"9"_s.repeated(10000)
+            << u"9"_s.repeated(10000);
+        QTest::newRow("time as markup") << "time_stamp" << BoardColumn::time << "<b>09:05</b>"
                                         << "<b>09:05</b>";
-        QTest::newRow("status as markup") << "status" << 8 << "<i>done</i>"
+        QTest::newRow("status as markup") << "status" << BoardColumn::status << "<i>done</i>"
                                           << "<I>DONE</I>";
-        QTest::newRow("age as markup") << "age" << 2 << "<u>9</u>"
+        QTest::newRow("age as markup") << "age" << BoardColumn::age << "<u>9</u>"
                                        << "<u>9</u>";
-        QTest::newRow("difficulty with a line break") << "difficulty" << 4 << "hard\nest"
-                                                      << "Hard\nest";
+        QTest::newRow("difficulty with a line break")
+            << "difficulty" << BoardColumn::difficulty << "hard\nest"
+            << "Hard\nest";
     }
     void stored_values() {
         QFETCH(QString, column);
-        QFETCH(int, cell);
+        QFETCH(BoardColumn, cell);
         QFETCH(QString, value);
         QFETCH(QString, shown);
         GameOnFakes game;
@@ -338,7 +352,8 @@ private slots:
             }
             return false;
         };
-        QVERIFY(yellow_in(leaderboard_line(window, 1), leaderboard_line(window, 1)->cell_rect(1)));
+        QVERIFY(yellow_in(leaderboard_line(window, 1),
+                          leaderboard_line(window, 1)->cell_rect(place_of(BoardColumn::name))));
         QVERIFY(yellow_in(find(window, u"profile"_s)));
         find<QPushButton>(window, u"profile"_s)->click();
         QVERIFY(yellow_in(find(window, u"greeting"_s)));

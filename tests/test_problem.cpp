@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Problems as properties over many seeds, for every level and difficulty.
 
+#include "quiz/difficulty.h"
+#include "quiz/level.h"
 #include "quiz/problem.h"
 
 #include <QRegularExpression>
@@ -19,7 +21,7 @@ struct Range {
     bool holds(int value) const { return value >= low && value <= high; }
 };
 
-// The factor ranges of levels 2 to 4.
+// The factor ranges of the forms with a product.
 const Range first{2, 12};
 const Range second{1, 10};
 
@@ -32,10 +34,10 @@ private slots:
     void problems_have_their_level_form_data() {
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("difficulty");
-        const QStringList difficulties{u"beginner"_s, u"intermediate"_s, u"advance"_s};
-        for (int level = 1; level <= 4; ++level) {
-            for (const QString& difficulty : difficulties) {
-                QTest::addRow("level %d %s", level, qPrintable(difficulty)) << level << difficulty;
+        for (const Level& level : levels) {
+            for (const Difficulty& difficulty : difficulties) {
+                QTest::addRow("level %d %s", level.number, difficulty.key)
+                    << level.number << QString::fromLatin1(difficulty.key);
             }
         }
     }
@@ -48,6 +50,7 @@ private slots:
             u"^([1-9]\\d*) \u00D7 \\(([1-9]\\d*) \\+ ([1-9]\\d*)\\)$"_s);
 
         const int limit = difficulty == u"beginner"_s ? 10 : 100;
+        const ProblemForm form = level_at(level).form;
         QSet<QString> operators;
         bool equal_subtraction_seen = false;
         for (unsigned seed = 0; seed < seeds; ++seed) {
@@ -55,36 +58,44 @@ private slots:
             const Problem problem = generate_problem(level, difficulty, random);
             const QString& text = problem.text;
             QVERIFY2(problem.answer >= 0, qPrintable(text));
-            if (level == 1) {
-                const auto match = sum.match(text);
-                QVERIFY2(match.hasMatch(), qPrintable(text));
-                const int a = match.captured(1).toInt();
-                const int b = match.captured(3).toInt();
-                const bool plus = match.captured(2) == u"+"_s;
-                operators << match.captured(2);
-                const Range numbers{1, limit};
-                QVERIFY2(numbers.holds(a) && numbers.holds(b), qPrintable(text));
-                QVERIFY2(plus || a >= b, qPrintable(text));
-                QCOMPARE(problem.answer, plus ? a + b : a - b);
-                equal_subtraction_seen |= !plus && a == b;
-            } else if (level == 2) {
-                const auto match = product.match(text);
-                QVERIFY2(match.hasMatch(), qPrintable(text));
-                const int a = match.captured(1).toInt();
-                const int b = match.captured(2).toInt();
-                QVERIFY2(first.holds(a) && second.holds(b), qPrintable(text));
-                QCOMPARE(problem.answer, a * b);
-            } else {
-                const auto match = bracket.match(text);
-                QVERIFY2(match.hasMatch(), qPrintable(text));
-                const int a = match.captured(1).toInt();
-                const int b = match.captured(2).toInt();
-                const int c = match.captured(3).toInt();
-                QVERIFY2(first.holds(a) && second.holds(b) && second.holds(c), qPrintable(text));
-                QCOMPARE(problem.answer, a * (b + c));
+            switch (form) {
+                case ProblemForm::plus_or_minus: {
+                    const auto match = sum.match(text);
+                    QVERIFY2(match.hasMatch(), qPrintable(text));
+                    const int a = match.captured(1).toInt();
+                    const int b = match.captured(3).toInt();
+                    const bool plus = match.captured(2) == u"+"_s;
+                    operators << match.captured(2);
+                    const Range numbers{1, limit};
+                    QVERIFY2(numbers.holds(a) && numbers.holds(b), qPrintable(text));
+                    QVERIFY2(plus || a >= b, qPrintable(text));
+                    QCOMPARE(problem.answer, plus ? a + b : a - b);
+                    equal_subtraction_seen |= !plus && a == b;
+                    break;
+                }
+                case ProblemForm::times: {
+                    const auto match = product.match(text);
+                    QVERIFY2(match.hasMatch(), qPrintable(text));
+                    const int a = match.captured(1).toInt();
+                    const int b = match.captured(2).toInt();
+                    QVERIFY2(first.holds(a) && second.holds(b), qPrintable(text));
+                    QCOMPARE(problem.answer, a * b);
+                    break;
+                }
+                case ProblemForm::times_bracketed_sum: {
+                    const auto match = bracket.match(text);
+                    QVERIFY2(match.hasMatch(), qPrintable(text));
+                    const int a = match.captured(1).toInt();
+                    const int b = match.captured(2).toInt();
+                    const int c = match.captured(3).toInt();
+                    QVERIFY2(first.holds(a) && second.holds(b) && second.holds(c),
+                             qPrintable(text));
+                    QCOMPARE(problem.answer, a * (b + c));
+                    break;
+                }
             }
         }
-        if (level == 1) {
+        if (form == ProblemForm::plus_or_minus) {
             QCOMPARE(operators, QSet<QString>({u"+"_s, u"-"_s}));
             if (difficulty == u"beginner"_s) QVERIFY(equal_subtraction_seen);  // 7 - 7 gives 0
         }

@@ -58,6 +58,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -205,12 +206,62 @@ QList<QStringList> told(const QAbstractItemModel* model) {
     return rows;
 }
 
-QStringList names_in(const QAbstractItemModel* model) {
+// The names a view shows, in its order.
+template <typename Column>
+QStringList names_in(const QAbstractItemModel* model, Column name) {
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row) {
-        names << model->index(row, 0).data().toString();
+        names << model->index(row, column(name)).data().toString();
     }
     return names;
+}
+
+// Every column of the figures per level, in their order.
+const QList<FiguresColumn> every_figure{FiguresColumn::level,          FiguresColumn::difficulty,
+                                        FiguresColumn::quizzes,        FiguresColumn::best,
+                                        FiguresColumn::recent_average, FiguresColumn::given_up};
+
+// The cell of `which` in a row of shown() or told().
+template <typename Column>
+QString cell_in(const QStringList& row, Column which) {
+    return row.value(column(which));
+}
+
+// The header of a column, as the view's model gives it.
+template <typename Column>
+QString header_of(const QAbstractItemModel* model, Column which) {
+    return model->headerData(column(which), Qt::Horizontal).toString();
+}
+
+// Each of a view's rows, in the view's order, holds the texts of `expected`'s
+// row in the columns named. A cell that differs fails with its column's
+// header beside it ("Quizzes: 7"), whatever place its column has.
+template <typename Column>
+void check_rows(const QAbstractItemModel* model, const QList<Column>& columns,
+                const QList<QStringList>& expected) {
+    QStringList rows;
+    QStringList wanted;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (const Column which : columns) {
+            const QModelIndex index = model->index(row, column(which));
+            cells << header_of(model, which) + QStringLiteral(": ") + index.data().toString();
+        }
+        rows << cells.join(QStringLiteral(" | "));
+    }
+    for (const QStringList& row : expected) {
+        QStringList cells;
+        for (qsizetype at = 0; at < columns.size(); ++at) {
+            cells << header_of(model, columns.at(at)) + QStringLiteral(": ") + row.value(at);
+        }
+        wanted << cells.join(QStringLiteral(" | "));
+    }
+    QCOMPARE(rows, wanted);
+}
+template <typename Column>
+void check_rows(const QAbstractItemModel* model, std::initializer_list<Column> columns,
+                const QList<QStringList>& expected) {
+    check_rows(model, QList<Column>(columns), expected);
 }
 
 }  // namespace
@@ -223,6 +274,8 @@ private slots:
     void init();
     void cleanup();
 
+    void every_table_names_its_columns_data();
+    void every_table_names_its_columns();
     void figures_per_child_worked_out_by_hand();
     void the_class_view_finds_who_struggles();
     void a_bad_file_is_named_and_the_others_open();
@@ -314,6 +367,50 @@ std::unique_ptr<ProgressWindow> TestProgress::window_on(const QStringList& paths
     return window;
 }
 
+// Each column the tests and the window name stands under its own header: the
+// one place the headers are written out beside their columns.
+void TestProgress::every_table_names_its_columns_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("header");
+    const auto add = [](const char* table, int at, const char* header) {
+        QTest::addRow("%s: %s", table, header)
+            << QString::fromLatin1(table) << at << QString::fromUtf8(header);
+    };
+    add("children", column(ChildrenColumn::name), "Name");
+    add("children", column(ChildrenColumn::quizzes), "Quizzes");
+    add("children", column(ChildrenColumn::last_played), "Last played");
+    add("files", column(FilesColumn::file), "File");
+    add("files", column(FilesColumn::state), "State");
+    add("figures", column(FiguresColumn::level), "Level");
+    add("figures", column(FiguresColumn::difficulty), "Difficulty");
+    add("figures", column(FiguresColumn::quizzes), "Quizzes");
+    add("figures", column(FiguresColumn::best), "Best");
+    add("figures", column(FiguresColumn::recent_average), "Average of last five finished");
+    add("figures", column(FiguresColumn::given_up), "Given up");
+    add("chart_data", column(StepsColumn::when), "Week or month");
+    add("chart_data", column(StepsColumn::finished), "Finished");
+    add("chart_data", column(StepsColumn::average), "Average");
+    add("chart_data", column(StepsColumn::given_up), "Given up");
+    add("class", column(ClassColumn::name), "Name");
+    add("class", column(ClassColumn::grade), "Grade");
+    add("class", column(ClassColumn::level), "Level");
+    add("class", column(ClassColumn::quizzes), "Quizzes");
+    add("class", column(ClassColumn::given_up), "Given up");
+    add("class", column(ClassColumn::recent_average), "Recent average");
+    add("class", column(ClassColumn::class_median), "Class median");
+    add("class", column(ClassColumn::below), "Below the class");
+}
+
+void TestProgress::every_table_names_its_columns() {
+    QFETCH(QString, table);
+    QFETCH(int, column);
+    QFETCH(QString, header);
+    auto window = window_on({});
+    const QAbstractItemModel* model = window->findChild<QTableView*>(table)->model();
+    QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), header);
+}
+
 // Ali plays level 2 "intermediate" in two files whose rows are not in time
 // order across files (the later dates are in the first file), so "the last
 // five" must go by date: 20, 30, 40, 50, 60 average 40, where file order
@@ -346,25 +443,25 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(window->findChild<QTableView*>(QStringLiteral("files"))->model()->rowCount(), 2);
 
     auto* children = window->findChild<QTableView*>(QStringLiteral("children"));
-    QCOMPARE(shown(children->model()),
-             (QList<QStringList>{
-                 {QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("06 Mar 2025")},
-                 {QStringLiteral("Bea"), QStringLiteral("1"), QStringLiteral("10 Mar 2025")}}));
+    check_rows(children->model(),
+               {ChildrenColumn::name, ChildrenColumn::quizzes, ChildrenColumn::last_played},
+               {{QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("06 Mar 2025")},
+                {QStringLiteral("Bea"), QStringLiteral("1"), QStringLiteral("10 Mar 2025")}});
 
     window->choose_child(QStringLiteral("Ali"));
     // The last five finished quizzes: the one given up (30) is not averaged,
     // so 10, 20, 40, 50, 60 give 36; level 1 has no finished quiz at all.
     auto* figures = window->findChild<QTableView*>(QStringLiteral("figures"));
-    QCOMPARE(shown(figures->model()),
-             (QList<QStringList>{
-                 {QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                  QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1")},
-                 {QStringLiteral("2"), QStringLiteral("Intermediate"), QStringLiteral("6"),
-                  QStringLiteral("60"), QStringLiteral("36"), QStringLiteral("1")}}));
-    QCOMPARE(figures->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(),
+    check_rows(figures->model(), every_figure,
+               {{QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
+                 QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1")},
+                {QStringLiteral("2"), QStringLiteral("Intermediate"), QStringLiteral("6"),
+                 QStringLiteral("60"), QStringLiteral("36"), QStringLiteral("1")}});
+    QCOMPARE(figures->model()
+                 ->index(1, column(FiguresColumn::difficulty))
+                 .data(Qt::ForegroundRole)
+                 .value<QColor>(),
              QColor(QStringLiteral("#FF9800")));
-    QCOMPARE(figures->model()->headerData(4, Qt::Horizontal).toString(),
-             QStringLiteral("Average of last five finished"));
 
     // Each result keeps the file it came from.
     int from_second = 0;
@@ -391,11 +488,13 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     QCOMPARE(chart_view->accessibleDescription(), level_two + QLatin1Char('\n') + level_one);
     QCOMPARE(chart_view->accessibleName(), QStringLiteral("Chart of Level 2 · Intermediate"));
     // Its data as a table.
-    QCOMPARE(shown(window->findChild<QTableView*>(QStringLiteral("chart_data"))->model()),
-             (QList<QStringList>{{QStringLiteral("Week of 24 Feb 2025"), QStringLiteral("2"),
-                                  QStringLiteral("15"), QStringLiteral("0")},
-                                 {QStringLiteral("Week of 03 Mar 2025"), QStringLiteral("3"),
-                                  QStringLiteral("50"), QStringLiteral("1")}}));
+    check_rows(
+        window->findChild<QTableView*>(QStringLiteral("chart_data"))->model(),
+        {StepsColumn::when, StepsColumn::finished, StepsColumn::average, StepsColumn::given_up},
+        {{QStringLiteral("Week of 24 Feb 2025"), QStringLiteral("2"), QStringLiteral("15"),
+          QStringLiteral("0")},
+         {QStringLiteral("Week of 03 Mar 2025"), QStringLiteral("3"), QStringLiteral("50"),
+          QStringLiteral("1")}});
     // The quizzes as dots at their scores, the one given up as a mark on
     // the floor of the plot, the weekly averages as the line.
     QChart* chart = chart_view->chart();
@@ -415,17 +514,18 @@ void TestProgress::figures_per_child_worked_out_by_hand() {
     window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
     auto* class_view = window->findChild<QTableView*>(QStringLiteral("class"));
     const QString grade = QStringLiteral("Darjah 3");
-    QCOMPARE(
-        shown(class_view->model()),
-        (QList<QStringList>{
-            {QStringLiteral("Ali"), grade, QStringLiteral("Level 1 · Beginner"),
-             QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("-"),
-             QString()},
-            {QStringLiteral("Ali"), grade, QStringLiteral("Level 2 · Intermediate"),
-             QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("36"), QStringLiteral("36"),
-             QString()},
-            {QStringLiteral("Bea"), grade, QStringLiteral("Level 4 · Advance"), QStringLiteral("1"),
-             QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("300"), QString()}}));
+    check_rows(
+        class_view->model(),
+        {ClassColumn::name, ClassColumn::grade, ClassColumn::level, ClassColumn::quizzes,
+         ClassColumn::given_up, ClassColumn::recent_average, ClassColumn::class_median,
+         ClassColumn::below},
+        {{QStringLiteral("Ali"), grade, QStringLiteral("Level 1 · Beginner"), QStringLiteral("1"),
+          QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("-"), QString()},
+         {QStringLiteral("Ali"), grade, QStringLiteral("Level 2 · Intermediate"),
+          QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("36"), QStringLiteral("36"),
+          QString()},
+         {QStringLiteral("Bea"), grade, QStringLiteral("Level 4 · Advance"), QStringLiteral("1"),
+          QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("300"), QString()}});
 }
 
 // Five children at one level: averages 100, 300, 400, 410, 500, median
@@ -479,8 +579,13 @@ void TestProgress::the_class_view_finds_who_struggles() {
     QStringList marked;
     QStringList medians;
     for (const QStringList& row : shown(class_view->model())) {
-        if (!row.at(7).isEmpty()) marked << row.at(0) + u' ' + row.at(7);
-        medians << QStringLiteral("%1 %2 %3 %4").arg(row.at(0), row.at(1), row.at(5), row.at(6));
+        const QString name = cell_in(row, ClassColumn::name);
+        const QString below = cell_in(row, ClassColumn::below);
+        if (!below.isEmpty()) marked << name + u' ' + below;
+        medians << QStringLiteral("%1 %2 %3 %4")
+                       .arg(name, cell_in(row, ClassColumn::grade),
+                            cell_in(row, ClassColumn::recent_average),
+                            cell_in(row, ClassColumn::class_median));
     }
     // The median of 100, 300, 400, 410, 465 and 500 is 405; under 80 % of
     // it (324) is well below.
@@ -494,7 +599,8 @@ void TestProgress::the_class_view_finds_who_struggles() {
                  QStringLiteral("Cai Darjah 3 400 405"), QStringLiteral("Dan Darjah 3 410 405"),
                  QStringLiteral("▼ Eve Darjah 3 - 405"), QStringLiteral("Fay Darjah 3 500 405"),
                  QStringLiteral("▼ Gus Darjah 3 465 405"), QStringLiteral("Zed Darjah 2 - -")}));
-    QCOMPARE(class_view->model()->index(7, 2).data().toString(), QStringLiteral("No quizzes yet"));
+    QCOMPARE(class_view->model()->index(7, column(ClassColumn::level)).data().toString(),
+             QStringLiteral("No quizzes yet"));
 
     // A click on a caption sorts by its column.
     QHeaderView* header = class_view->horizontalHeader();
@@ -514,12 +620,12 @@ void TestProgress::the_class_view_finds_who_struggles() {
 
     auto* grade = window->findChild<QComboBox*>(QStringLiteral("grade"));
     grade->setCurrentIndex(grade->findText(QStringLiteral("Darjah 2")));
-    QCOMPARE(names_in(class_view->model()),
+    QCOMPARE(names_in(class_view->model(), ClassColumn::name),
              (QStringList{QStringLiteral("▼ Bea"), QStringLiteral("Zed")}));
     grade->setCurrentIndex(0);
 
     class_view->setFocus();
-    class_view->setCurrentIndex(class_view->model()->index(3, 0));
+    class_view->setCurrentIndex(class_view->model()->index(3, column(ClassColumn::name)));
     QTest::keyClick(class_view, Qt::Key_Return);
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("child_title"))->text(),
@@ -568,36 +674,40 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
     window.show();
     auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
     QTRY_COMPARE(window.class_results().result_count(), 1);
-    QTRY_VERIFY(told(files_view->model()).at(4).at(1).startsWith(QStringLiteral("Busy.")));
-    QTRY_COMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
+    QTRY_VERIFY(cell_in(told(files_view->model()).at(4), FilesColumn::state)
+                    .startsWith(QStringLiteral("Busy.")));
+    QTRY_COMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model(),
+                          ChildrenColumn::name),
                  QStringList{QStringLiteral("Ali")});
     // One line a file, the files not read first (by path): its folder and
     // name and a short state shown, the full path and the whole sentence
     // told and in its tool tip.
     const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), paths.size());
-    QCOMPARE(files.last(), (QStringList{good, QStringLiteral("1 result")}));
+    QCOMPARE(cell_in(files.last(), FilesColumn::file), good);
+    QCOMPARE(cell_in(files.last(), FilesColumn::state), QStringLiteral("1 result"));
     const QString folder = QFileInfo(dir->path()).fileName() + u'/';
-    QCOMPARE(
-        shown(files_view->model()),
-        (QList<QStringList>{
-            {folder + QStringLiteral("damaged.db"), QStringLiteral("Damaged or not the game's")},
-            {folder + QStringLiteral("empty.db"), QStringLiteral("Not a data file of the game")},
-            {folder + QStringLiteral("folder.db"), QStringLiteral("No data file in it")},
-            {folder + QStringLiteral("foreign.db"), QStringLiteral("Not a data file of the game")},
-            {folder + QStringLiteral("locked.db"), QStringLiteral("Locked: waiting")},
-            {folder + QStringLiteral("misspelt.db"), QStringLiteral("No such file")},
-            {folder + QStringLiteral("notes.db"), QStringLiteral("Not a data file of the game")},
-            {folder + QStringLiteral("good.db"), QStringLiteral("1 result")}}));
+    check_rows(
+        files_view->model(), {FilesColumn::file, FilesColumn::state},
+        {{folder + QStringLiteral("damaged.db"), QStringLiteral("Damaged or not the game's")},
+         {folder + QStringLiteral("empty.db"), QStringLiteral("Not a data file of the game")},
+         {folder + QStringLiteral("folder.db"), QStringLiteral("No data file in it")},
+         {folder + QStringLiteral("foreign.db"), QStringLiteral("Not a data file of the game")},
+         {folder + QStringLiteral("locked.db"), QStringLiteral("Locked: waiting")},
+         {folder + QStringLiteral("misspelt.db"), QStringLiteral("No such file")},
+         {folder + QStringLiteral("notes.db"), QStringLiteral("Not a data file of the game")},
+         {folder + QStringLiteral("good.db"), QStringLiteral("1 result")}});
     for (const auto& each : cases) {
         const auto row =
-            std::find_if(files.cbegin(), files.cend(),
-                         [&each](const QStringList& file) { return file.at(0) == each.path; });
+            std::find_if(files.cbegin(), files.cend(), [&each](const QStringList& file) {
+                return cell_in(file, FilesColumn::file) == each.path;
+            });
         QVERIFY2(row != files.cend(), qPrintable(each.path));
-        QVERIFY2(row->at(1).startsWith(each.sentence.arg(each.path)), qPrintable(row->at(1)));
+        const QString state = cell_in(*row, FilesColumn::state);
+        QVERIFY2(state.startsWith(each.sentence.arg(each.path)), qPrintable(state));
     }
     QVERIFY(files_view->model()
-                ->index(0, 1)
+                ->index(0, column(FilesColumn::state))
                 .data(Qt::ToolTipRole)
                 .toString()
                 .contains(QStringLiteral("or it is damaged")));
@@ -619,7 +729,7 @@ void TestProgress::a_bad_file_is_named_and_the_others_open() {
         QCOMPARE(files_view->rowHeight(row), files_view->verticalHeader()->defaultSectionSize());
     }
     // The file chosen stays chosen while the locked one is tried again.
-    files_view->setCurrentIndex(files_view->model()->index(1, 0));
+    files_view->setCurrentIndex(files_view->model()->index(1, column(FilesColumn::file)));
     QTest::qWait(2200);
     QCOMPARE(files_view->currentIndex().row(), 1);
     QVERIFY(!QFile::exists(at(QStringLiteral("misspelt.db"))));
@@ -655,7 +765,7 @@ void TestProgress::an_empty_page_says_why() {
     QTRY_COMPARE(title->text(), QStringLiteral("No results yet"));
     auto* files_view = window.findChild<QTableView*>(QStringLiteral("files"));
     files_view->setFocus();
-    files_view->setCurrentIndex(files_view->model()->index(1, 0));
+    files_view->setCurrentIndex(files_view->model()->index(1, column(FilesColumn::file)));
     QTest::keyClick(files_view, Qt::Key_Delete);
     QTRY_COMPARE(title->text(), QStringLiteral("None of the open files could be read"));
     QCOMPARE(chart->chart()->title(), QStringLiteral("None of the open files could be read"));
@@ -856,8 +966,8 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
     auto* files_view = window->findChild<QTableView*>(QStringLiteral("files"));
     const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), 3);  // the three .db files, in path order
-    QVERIFY(files.at(0).at(0).endsWith(copy));
-    QVERIFY(files.at(1).at(0).endsWith(pc1));
+    QVERIFY(cell_in(files.at(0), FilesColumn::file).endsWith(copy));
+    QVERIFY(cell_in(files.at(1), FilesColumn::file).endsWith(pc1));
     // Ali's two quizzes of the same minute in one file are two quizzes;
     // Bea's quiz in both PCs' files and the whole copy are counted once.
     QCOMPARE(window->class_results().result_count(), 4);
@@ -866,7 +976,8 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
     // other, and a file sharing a result names a file taken before it.
     QStringList copies;
     for (const QStringList& row : files) {
-        if (row.at(1).contains(QStringLiteral("A copy of"))) copies << row.at(1);
+        const QString state = cell_in(row, FilesColumn::state);
+        if (state.contains(QStringLiteral("A copy of"))) copies << state;
     }
     QCOMPARE(copies.size(), 1);
     QVERIFY(copies.first() == QStringLiteral("3 results. A copy of \"%1\": its results are "
@@ -877,17 +988,21 @@ void TestProgress::a_folder_of_pcs_files_with_a_copy() {
                                   .arg(copy));
     int shared = 0;
     for (const QStringList& row : files) {
-        shared += row.at(1).contains(QStringLiteral("1 of its results are also in")) ? 1 : 0;
+        shared += cell_in(row, FilesColumn::state)
+                          .contains(QStringLiteral("1 of its results are also in"))
+                      ? 1
+                      : 0;
     }
     QCOMPARE(shared, 1);
 
     // Taken off the list: the room's PC, selected, and Delete.
     files_view->setFocus();
-    files_view->setCurrentIndex(files_view->model()->index(2, 0));
+    files_view->setCurrentIndex(files_view->model()->index(2, column(FilesColumn::file)));
     QTest::keyClick(files_view, Qt::Key_Delete);
     QCOMPARE(told(files_view->model()).size(), 2);
     QTRY_VERIFY(!window->loading());
-    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
+    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model(),
+                      ChildrenColumn::name),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
     QCOMPARE(window->class_results().result_count(), 3);
 }
@@ -919,26 +1034,28 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
     auto row_of = [files_view](const QString& path) {
         const QList<QStringList> rows = told(files_view->model());
         for (int row = 0; row < rows.size(); ++row) {
-            if (rows.at(row).at(0) == path) return row;
+            if (cell_in(rows.at(row), FilesColumn::file) == path) return row;
         }
         return -1;
     };
     auto state_of = [files_view, &row_of](const QString& path) {
         const int row = row_of(path);
-        return row < 0 ? QString() : told(files_view->model()).at(row).at(1);
+        return row < 0 ? QString() : cell_in(told(files_view->model()).at(row), FilesColumn::state);
     };
     QTRY_VERIFY(state_of(second).contains(QStringLiteral("also in")));
     QTRY_VERIFY(state_of(locked).startsWith(QStringLiteral("Busy.")));
     QCOMPARE(window->class_results().result_count(), 3);
 
     files_view->setFocus();
-    files_view->setCurrentIndex(files_view->model()->index(row_of(first), 0));
+    files_view->setCurrentIndex(
+        files_view->model()->index(row_of(first), column(FilesColumn::file)));
     QTest::keyClick(files_view, Qt::Key_Delete);
     // Readings under way when a file goes, of that file and of the others,
     // add nothing when they come (they are taken in the event loop, so
     // after the keys): the file opened again and at once taken off again.
     window->open_files({first});
-    files_view->setCurrentIndex(files_view->model()->index(row_of(first), 0));
+    files_view->setCurrentIndex(
+        files_view->model()->index(row_of(first), column(FilesColumn::file)));
     QTest::keyClick(files_view, Qt::Key_Delete);
     QTRY_VERIFY(state_of(locked).startsWith(QStringLiteral("Busy.")));
     // Past the retry the lock had waited for before each file went.
@@ -946,13 +1063,14 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
     exec(game.get(), "ROLLBACK");
     QTRY_VERIFY_WITH_TIMEOUT(!window->loading(), 5000);
     QTest::qWait(1200);  // and nothing comes after
-    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model()),
+    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("children"))->model(),
+                      ChildrenColumn::name),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea"), QStringLiteral("Dan")}));
     QCOMPARE(window->class_results().result_count(), 3);
     const QList<QStringList> files = told(files_view->model());
     QCOMPARE(files.size(), 2);
-    QCOMPARE(files.at(0).at(1), QStringLiteral("2 results"));
-    QCOMPARE(files.at(1).at(1), QStringLiteral("1 result"));
+    QCOMPARE(cell_in(files.at(0), FilesColumn::state), QStringLiteral("2 results"));
+    QCOMPARE(cell_in(files.at(1), FilesColumn::state), QStringLiteral("1 result"));
 }
 
 // A name of 100 000 characters, chosen, neither widens the window nor stays
@@ -1181,15 +1299,15 @@ void TestProgress::the_keyboard_goes_as_the_screen_reads() {
     tabs->setCurrentIndex(0);
     auto* children = window->findChild<QTableView*>(QStringLiteral("children"));
     children->setFocus();
-    QCOMPARE(names_in(children->model()),
+    QCOMPARE(names_in(children->model(), ChildrenColumn::name),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
     QTest::keyClick(children, Qt::Key_Period, Qt::ControlModifier);  // by quizzes, 1 then 2
-    QCOMPARE(names_in(children->model()),
+    QCOMPARE(names_in(children->model(), ChildrenColumn::name),
              (QStringList{QStringLiteral("Bea"), QStringLiteral("Ali")}));
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("Children sorted by Quizzes, ascending"));
     QTest::keyClick(children, Qt::Key_R, Qt::ControlModifier);
-    QCOMPARE(names_in(children->model()),
+    QCOMPARE(names_in(children->model(), ChildrenColumn::name),
              (QStringList{QStringLiteral("Ali"), QStringLiteral("Bea")}));
     QCOMPARE(children->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     QTest::keyClick(children, Qt::Key_Comma, Qt::ControlModifier);
@@ -1241,7 +1359,7 @@ void TestProgress::a_locked_file_is_read_once_free() {
     window.open_files({locked});
     window.show();
     auto* files = window.findChild<QTableView*>(QStringLiteral("files"))->model();
-    QTRY_VERIFY(files->index(0, 1)
+    QTRY_VERIFY(files->index(0, column(FilesColumn::state))
                     .data(Qt::AccessibleTextRole)
                     .toString()
                     .startsWith(QStringLiteral("State: Busy.")));
@@ -1253,9 +1371,10 @@ void TestProgress::a_locked_file_is_read_once_free() {
 
     exec(game.get(), "ROLLBACK");
     QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 5000);
-    QCOMPARE(files->index(0, 1).data(Qt::AccessibleTextRole).toString(),
+    QCOMPARE(files->index(0, column(FilesColumn::state)).data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("State: 1 result"));
-    QCOMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model()),
+    QCOMPARE(names_in(window.findChild<QTableView*>(QStringLiteral("children"))->model(),
+                      ChildrenColumn::name),
              QStringList{QStringLiteral("Cai")});
 }
 
@@ -1284,7 +1403,7 @@ void TestProgress::a_half_saved_file_is_not_rolled_back() {
     auto window = window_on({copy});
     const QString state = window->findChild<QTableView*>(QStringLiteral("files"))
                               ->model()
-                              ->index(0, 1)
+                              ->index(0, column(FilesColumn::state))
                               .data(Qt::AccessibleTextRole)
                               .toString();
     QVERIFY2(
@@ -1311,7 +1430,7 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
     auto window = window_on({file});
 
     auto* children = window->findChild<QTableView*>(QStringLiteral("children"))->model();
-    QCOMPARE(names_in(children), (QStringList{QString(), markup, with_nul}));
+    QCOMPARE(names_in(children, ChildrenColumn::name), (QStringList{QString(), markup, with_nul}));
 
     // Stored names are data, never markup: neither in the child's title nor in
     // a cell's tool tip may "<b>" turn into bold.
@@ -1319,7 +1438,8 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
     auto* title = window->findChild<QLabel*>(QStringLiteral("child_title"));
     QCOMPARE(title->text(), markup);
     QVERIFY(title->sizeHint().width() >= title->fontMetrics().horizontalAdvance(markup));
-    const QString tip = children->index(1, 0).data(Qt::ToolTipRole).toString();
+    const QString tip =
+        children->index(1, column(ChildrenColumn::name)).data(Qt::ToolTipRole).toString();
     QTextDocument tip_shown;
     if (Qt::mightBeRichText(tip)) {
         tip_shown.setHtml(tip);
@@ -1332,10 +1452,9 @@ void TestProgress::odd_stored_values_are_shown_as_stored() {
     // the sentences and the chart: the others have a text score, an unknown
     // difficulty, an unreadable date or level 9.
     window->choose_child(with_nul);
-    QCOMPARE(
-        shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
-        (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
-                             QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")}}));
+    check_rows(window->findChild<QTableView*>(QStringLiteral("figures"))->model(), every_figure,
+               {{QStringLiteral("1"), QStringLiteral("Beginner"), QStringLiteral("1"),
+                 QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")}});
     auto* chart_view = window->findChild<QChartView*>(QStringLiteral("chart"));
     QCOMPARE(window->trends().size(), 1);
     auto points_of = [chart_view](const QString& name) {
@@ -1375,10 +1494,9 @@ void TestProgress::results_group_by_level_as_shown() {
     }
     auto window = window_on({file});
     window->choose_child(QStringLiteral("Cai"));
-    QCOMPARE(
-        shown(window->findChild<QTableView*>(QStringLiteral("figures"))->model()),
-        (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("2"),
-                             QStringLiteral("40"), QStringLiteral("25"), QStringLiteral("0")}}));
+    check_rows(window->findChild<QTableView*>(QStringLiteral("figures"))->model(), every_figure,
+               {{QStringLiteral("2"), QStringLiteral("Beginner"), QStringLiteral("2"),
+                 QStringLiteral("40"), QStringLiteral("25"), QStringLiteral("0")}});
     QCOMPARE(window->trends().size(), 1);
     QCOMPARE(window->trends().first().finished, 2);
 }
@@ -1440,24 +1558,26 @@ void TestProgress::search_and_sort_the_children() {
     auto* view = window->findChild<QTableView*>(QStringLiteral("children"));
 
     // Names without regard to case; quizzes as numbers (10 above 9).
-    QCOMPARE(names_in(view->model()),
+    QCOMPARE(names_in(view->model(), ChildrenColumn::name),
              (QStringList{QStringLiteral("Alan"), QStringLiteral("Ben"), QStringLiteral("Sally"),
                           QStringLiteral("zoe")}));
     view->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-    QCOMPARE(names_in(view->model()),
+    QCOMPARE(names_in(view->model(), ChildrenColumn::name),
              (QStringList{QStringLiteral("Alan"), QStringLiteral("zoe"), QStringLiteral("Sally"),
                           QStringLiteral("Ben")}));
     view->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
-    QCOMPARE(names_in(view->model()), (QStringList{QStringLiteral("Ben"), QStringLiteral("Sally"),
-                                                   QStringLiteral("Alan"), QStringLiteral("zoe")}));
+    QCOMPARE(names_in(view->model(), ChildrenColumn::name),
+             (QStringList{QStringLiteral("Ben"), QStringLiteral("Sally"), QStringLiteral("Alan"),
+                          QStringLiteral("zoe")}));
 
     QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("search")), QStringLiteral("AL"));
-    QCOMPARE(names_in(view->model()),
+    QCOMPARE(names_in(view->model(), ChildrenColumn::name),
              (QStringList{QStringLiteral("Sally"), QStringLiteral("Alan")}));
     // The class view follows the search (Sally's 0 and 1 average 0.5, well
     // below the median 3.25 of 0, 0.5, 6 and 7).
     window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
-    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("class"))->model()),
+    QCOMPARE(names_in(window->findChild<QTableView*>(QStringLiteral("class"))->model(),
+                      ClassColumn::name),
              (QStringList{QStringLiteral("Alan"), QStringLiteral("▼ Sally")}));
 }
 
@@ -1542,8 +1662,9 @@ void TestProgress::export_reads_back_as_the_stored_rows() {
     const QList<QStringList> child_records =
         parse_csv(QString::fromUtf8(child_file.readAll().mid(3)));
     QCOMPARE(child_records.size(), 3);
-    QCOMPARE(child_records.at(1).at(8), first);
-    QCOMPARE(child_records.at(2).at(8), second);
+    const qsizetype file_field = child_records.first().indexOf(QStringLiteral("file"));
+    QCOMPARE(child_records.at(1).value(file_field), first);
+    QCOMPARE(child_records.at(2).value(file_field), second);
 }
 
 void TestProgress::export_failure_names_the_file() {
@@ -1972,9 +2093,11 @@ void TestProgress::reports_say_the_answers_and_name_what_is_left_out() {
     QCOMPARE(window.child_report_now().period,
              QStringLiteral("Last 4 weeks (19 Mar 2025 to 15 Apr 2025)"));
     // and the children's list: Ali played 5 times in those weeks, Bea 7.
-    QCOMPARE(
-        shown(window.findChild<QTableView*>(QStringLiteral("children"))->model()).first(),
-        (QStringList{QStringLiteral("Ali"), QStringLiteral("5"), QStringLiteral("10 Apr 2025")}));
+    const QStringList first_child =
+        shown(window.findChild<QTableView*>(QStringLiteral("children"))->model()).first();
+    QCOMPARE(cell_in(first_child, ChildrenColumn::name), QStringLiteral("Ali"));
+    QCOMPARE(cell_in(first_child, ChildrenColumn::quizzes), QStringLiteral("5"));
+    QCOMPARE(cell_in(first_child, ChildrenColumn::last_played), QStringLiteral("10 Apr 2025"));
     window.set_period(Period{});
 
     // Drawn to PDF: one A4 page each.

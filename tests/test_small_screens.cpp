@@ -86,12 +86,14 @@ void check_board_columns(QWidget& window) {
     QVERIFY(!lines.isEmpty());
     const BoardLine* header = lines.first();
     QVERIFY(header->objectName() != u"leaderboard_row"_s);
-    for (int column = 0; column < header->cells().size(); ++column) {
-        QVERIFY2(!header->cells().at(column).shortened,
-                 qPrintable(header->cells().at(column).text));
+    QCOMPARE(header->cells().size(), board_column_count);
+    for (const BoardColumnHead& head : board_columns) {
+        const int column = place_of(head.column);
+        QVERIFY2(!header->cells().at(column).shortened, head.header);
         for (const BoardLine* line : lines) {
-            QCOMPARE(line->mapTo(&window, line->cell_rect(column).topLeft()).x(),
-                     header->mapTo(&window, header->cell_rect(column).topLeft()).x());
+            QVERIFY2(line->mapTo(&window, line->cell_rect(column).topLeft()).x() ==
+                         header->mapTo(&window, header->cell_rect(column).topLeft()).x(),
+                     head.header);
         }
     }
 }

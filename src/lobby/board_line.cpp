@@ -162,14 +162,14 @@ namespace {
 BoardLine::Shown shown_within(const BoardLine::Cell& cell, const QFont& font, int room,
                               const QWidget* widget) {
     BoardLine::Shown shown;
-    shown.whole = cell.text;
+    shown.whole = cell.whole.isEmpty() ? cell.text : cell.whole;
     shown.font = font;
     shown.colour = cell.colour;
     shown.margins = cell.margins;
     const QString line = layout::one_line(cell.text);
     shown.text =
         layout::fitted(line, font, room - cell.margins.left() - cell.margins.right(), *widget);
-    shown.shortened = shown.text != line;
+    shown.shortened = shown.text != line || shown.whole != cell.text;
     shown.hint = label_hint(shown.text, font, cell.margins, widget);
     return shown;
 }
@@ -229,8 +229,7 @@ QRect BoardLine::cell_rect(int column) const {
 }
 
 QString BoardLine::spoken(int column) const {
-    const Shown& cell = shown.at(column);
-    return cell.shortened ? cell.whole : cell.text;
+    return shown.at(column).whole;
 }
 
 int BoardLine::column_at(QPoint point) const {

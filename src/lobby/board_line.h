@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <utility>
+
 // One result line of the leaderboard, painted as a whole: its cells stand in
 // columns of widths shared with the header and the other lines, each at the
 // left of its column and centred in the line's height, drawn exactly as a
@@ -17,9 +19,10 @@
 // leaderboard would otherwise be well over a hundred labels, each built, laid
 // out, polished and painted on its own at every visit of the home screen.
 //
-// Screen readers read every cell as the label it looks like: static text
-// named by what it shows, or by the whole stored text where that is
-// shortened; a shortened cell shows the whole text as its tooltip too.
+// Screen readers read every cell as the label it looks like, static text,
+// named as a label of outside text is (layout::FittedLabel): by its whole
+// stored text, however narrow its column; a shortened cell shows the whole
+// text as its tooltip too.
 //
 // Lines of one board made walkable (walk_lines) also take the keyboard focus,
 // which draws nothing on them: the first is reached with Tab, the arrow keys
@@ -30,16 +33,28 @@ class BoardLine : public QWidget {
 
 public:
     struct Cell {
+        Cell(QString shown, const QFont& look, QColor shade, QMargins around, int most,
+             QString cut_from = {})
+            : text(std::move(shown)),
+              font(look),
+              colour(shade),
+              margins(around),
+              widest(most),
+              whole(std::move(cut_from)) {}
+
         QString text;  // as stored; any length, any characters
         QFont font;
         QColor colour;
         QMargins margins;
         int widest = 0;  // the most its column may give it, margins included
+        // What the text was cut from, where it already is a shortening (a
+        // long name cut to its first characters); empty where it is not.
+        QString whole;
     };
     // What a cell shows and where: the label it stands for.
     struct Shown {
         QString text;   // on one line, shortened with "…" to its widest
-        QString whole;  // the stored text
+        QString whole;  // the stored text, before any shortening
         QFont font;     // resolved for this line
         QColor colour;
         QMargins margins;
@@ -61,7 +76,8 @@ public:
     const QList<Shown>& cells() const { return shown; }
     // Where cell `column` stands in the line: where its label would.
     QRect cell_rect(int column) const;
-    // The accessible name of cell `column`, as a label's.
+    // The accessible name of cell `column`: its whole text, as a fitted
+    // label's.
     QString spoken(int column) const;
 
     QSize sizeHint() const override;

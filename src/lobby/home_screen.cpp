@@ -16,7 +16,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 
 using layout::Column;
 using layout::Frame;
@@ -26,73 +25,59 @@ using theme::Family;
 
 namespace {
 
-// Header and minimum width of each leaderboard column. Free width goes to an
-// empty column after the last, so the table stays at the left.
-struct BoardColumn {
-    const char* header;
-    int width;
-};
-constexpr std::array<BoardColumn, 9> board_columns{{
-    {"RANK", 80},
-    {"NAME", 250},
-    {"AGE", 130},
-    {"LEVEL", 130},
-    {"DIFFICULTY", 130},
-    {"SCORE", 130},
-    {"DATE", 130},
-    {"TIME", 130},
-    {"STATUS", 130},
-}};
-constexpr int column_count = int(board_columns.size());
-
 const QString cyan = QStringLiteral("#00D4FF");
 const QString panel_colour = QStringLiteral("#1e1e1e");
 
 // A cell sits at the left edge of its column, 5 px in from the left in the
 // first column and 2 px elsewhere, 2 px from the right.
-QMargins cell_margins(int column) {
-    return {column == 0 ? 5 : 2, 0, 2, 0};
+QMargins cell_margins(BoardColumn column) {
+    return {column == BoardColumn::rank ? 5 : 2, 0, 2, 0};
 }
 
 // A cell's text may come from anywhere (a date of ten thousand characters in
 // an odd file), so it is shortened with "…" where it would make its column
 // wider than half as much again as the column's minimum. Texts the game itself
 // stores always fit.
-int widest_cell(int column) {
-    return board_columns[column].width * 3 / 2;
+int widest_cell(BoardColumn column) {
+    return head_of(column).width * 3 / 2;
 }
 
 BoardLine* header_line() {
     QList<BoardLine::Cell> cells;
-    for (int column = 0; column < column_count; ++column) {
-        cells << BoardLine::Cell{QString::fromLatin1(board_columns[column].header),
+    for (const BoardColumnHead& head : board_columns) {
+        cells << BoardLine::Cell{QString::fromLatin1(head.header),
                                  theme::font(Family::helvetica, 15, theme::bold), QColor(cyan),
-                                 cell_margins(column), widest_cell(column)};
+                                 cell_margins(head.column), widest_cell(head.column)};
     }
     return new BoardLine(cells);
 }
 
 BoardLine* result_line(int rank, const LeaderboardRow& row) {
-    const QList<LeaderboardCell> texts = leaderboard_cells(rank, row);
+    const LeaderboardCells texts = leaderboard_cells(rank, row);
     QList<BoardLine::Cell> cells;
-    for (int column = 0; column < column_count; ++column) {
-        const LeaderboardCell& cell = texts.at(column);
+    for (const BoardColumnHead& head : board_columns) {
+        const LeaderboardCell& cell = texts[head.column];
         cells << BoardLine::Cell{
             cell.text,
             theme::font(Family::courier, 14,
                         theme::typed | (cell.bold ? theme::bold : theme::regular)),
-            QColor(cell.colour), cell_margins(column), widest_cell(column)};
+            QColor(cell.colour),
+            cell_margins(head.column),
+            widest_cell(head.column),
+            cell.whole};
     }
     auto* line = new BoardLine(cells);
     line->setObjectName(QStringLiteral("leaderboard_row"));
-    // Read as a row of a table: each cell after its column's name ("Rank 1,
-    // Name Budi, Age 9, ..."), the whole stored text of a shortened one.
+    // Read as a row of a table: each cell as a screen reader reads it on its
+    // own (the whole stored text of a shortened one), after its column's name
+    // ("Rank 1, Name Budi, Age 9, ...").
     QStringList read;
-    for (int column = 0; column < column_count; ++column) {
-        const QString name = capitalised(QString::fromLatin1(board_columns[column].header));
+    for (const BoardColumnHead& head : board_columns) {
+        const QString name = capitalised(QString::fromLatin1(head.header));
         // The cells show "#1", a score padded to its column, "Level 2".
-        const QString value =
-            column == 0 ? QString::number(rank) : texts.at(column).text.simplified();
+        const QString value = head.column == BoardColumn::rank
+                                  ? QString::number(rank)
+                                  : line->spoken(place_of(head.column)).simplified();
         read << (value.startsWith(name + QLatin1Char(' ')) ? value
                                                            : name + QLatin1Char(' ') + value);
     }
@@ -103,7 +88,7 @@ BoardLine* result_line(int rank, const LeaderboardRow& row) {
 // The widest cell of each column, header included.
 QList<int> widest_texts(const QList<BoardLine*>& lines) {
     QList<int> widths;
-    for (int column = 0; column < column_count; ++column) {
+    for (int column = 0; column < board_column_count; ++column) {
         int width = 0;
         for (const BoardLine* line : lines) {
             width = std::max(width, line->cells().at(column).hint.width());
@@ -113,8 +98,6 @@ QList<int> widest_texts(const QList<BoardLine*>& lines) {
     return widths;
 }
 
-constexpr int name_column = 1;
-
 // The header (first of `lines`) and every line share their column widths, so
 // the columns stay lined up under their headers. Each column asks for its
 // minimum, or its widest cell where a text does not fit (a long difficulty in
@@ -123,15 +106,16 @@ constexpr int name_column = 1;
 // "…"); then the others, from the right, each down to its widest text.
 void share_board_columns(const QList<BoardLine*>& lines) {
     const QList<int> widest = widest_texts(lines);
+    const int name = place_of(BoardColumn::name);
     QList<int> wanted;
     QList<int> least = widest;
-    for (int column = 0; column < column_count; ++column) {
-        wanted << std::max(board_columns[column].width, widest.at(column));
+    for (const BoardColumnHead& head : board_columns) {
+        wanted << std::max(head.width, widest.at(place_of(head.column)));
     }
-    least[name_column] = lines.first()->cells().at(name_column).hint.width();
-    QList<int> order{name_column};
-    for (int column = column_count - 1; column >= 0; --column) {
-        if (column != name_column) order << column;
+    least[name] = lines.first()->cells().at(name).hint.width();
+    QList<int> order{name};
+    for (int column = board_column_count - 1; column >= 0; --column) {
+        if (column != name) order << column;
     }
     share_columns(lines, wanted, least, order);
 }

@@ -6,6 +6,14 @@
 #include "text/capitalised.h"
 #include "text/outside_text.h"
 
+// Each column's head stands at the column's place.
+static_assert([] {
+    for (int place = 0; place < board_column_count; ++place) {
+        if (place_of(board_columns.at(std::size_t(place)).column) != place) return false;
+    }
+    return true;
+}());
+
 namespace {
 
 const QString gold = QStringLiteral("#FFD700");
@@ -63,7 +71,7 @@ QString level_text(const DbValue& level) {
 
 }  // namespace
 
-QList<LeaderboardCell> leaderboard_cells(int rank, const LeaderboardRow& row) {
+LeaderboardCells leaderboard_cells(int rank, const LeaderboardRow& row) {
     const QString row_colour = rank == 1 ? gold : white;
 
     const QString stored_difficulty = text_of(row.difficulty);
@@ -73,17 +81,22 @@ QList<LeaderboardCell> leaderboard_cells(int rank, const LeaderboardRow& row) {
     const QString status = is_empty(row.status) ? dash : text_of(row.status).toUpper();
     // A score of 0 is a real score; only a missing one shows "-".
     const QString score = value_or_dash(row.score).rightJustified(4, QLatin1Char(' '));
-    const QString name = shortened_name(value_or_dash(row.name));
 
-    return {
-        {QStringLiteral("#%1").arg(rank), row_colour, true},
-        {name, row_colour, false},
-        {text_or_dash(row.age), row_colour, false},
-        {level_text(row.level), cyan, true},
-        {is_empty(row.difficulty) ? dash : capitalised(stored_difficulty), difficulty_shade, false},
-        {score, green, true},
-        {text_or_dash(row.date_stamp), row_colour, false},
-        {text_or_dash(row.time_stamp), orange, false},
-        {status, status == QLatin1String("SURRENDER") ? red : status_green, true},
-    };
+    const QString name = value_or_dash(row.name);
+    const QString shown_name = shortened_name(name);
+
+    LeaderboardCells cells;
+    cells[BoardColumn::rank] = {QStringLiteral("#%1").arg(rank), row_colour, true};
+    cells[BoardColumn::name] = {shown_name, row_colour, false,
+                                shown_name == name ? QString() : name};
+    cells[BoardColumn::age] = {text_or_dash(row.age), row_colour, false};
+    cells[BoardColumn::level] = {level_text(row.level), cyan, true};
+    cells[BoardColumn::difficulty] = {
+        is_empty(row.difficulty) ? dash : capitalised(stored_difficulty), difficulty_shade, false};
+    cells[BoardColumn::score] = {score, green, true};
+    cells[BoardColumn::date] = {text_or_dash(row.date_stamp), row_colour, false};
+    cells[BoardColumn::time] = {text_or_dash(row.time_stamp), orange, false};
+    cells[BoardColumn::status] = {status, status == QLatin1String("SURRENDER") ? red : status_green,
+                                  true};
+    return cells;
 }

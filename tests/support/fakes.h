@@ -6,6 +6,8 @@
 #include "app/layout.h"
 #include "app/orbelle_app.h"
 #include "app/services.h"
+#include "lobby/board_line.h"
+#include "lobby/leaderboard_cells.h"
 #include "quiz/quiz_life.h"
 #include "store/sql_values.h"
 
@@ -189,6 +191,15 @@ inline QStringList spoken_parts(QWidget* widget) {
         names << node->child(i)->text(QAccessible::Name);
     }
     return names;
+}
+
+// Cell `column` of a leaderboard line (or of the header line) as drawn, and
+// as a screen reader reads it.
+inline const BoardLine::Shown& board_cell(QWidget* line, BoardColumn column) {
+    return static_cast<const BoardLine*>(line)->cells().at(place_of(column));
+}
+inline QString board_spoken(QWidget* line, BoardColumn column) {
+    return spoken_parts(line).value(place_of(column));
 }
 
 // Whether `shown` is how a one-line label or button shows `whole`: all of it,
