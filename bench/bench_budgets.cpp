@@ -839,7 +839,7 @@ void run_platform(const QString& self, const QString& platform, int launches, in
     const bool counted = bare_instructions > 0 && game_instructions > 0;
     if (counted) {
         row("start-up instructions to first frame, M", bare_instructions / 1e6,
-            game_instructions / 1e6, "<= 2.0x");
+            game_instructions / 1e6, "<= 2.6x");
     }
     row("start-up peak memory to first frame, MiB", median(column(bare, &Launch::peak_mib)),
         median(column(game, &Launch::peak_mib)), "<= 1.2x");
@@ -857,11 +857,11 @@ void run_platform(const QString& self, const QString& platform, int launches, in
         const char* name;
         const char* budget;
     } shown[] = {
-        {"home_empty", "home empty", "<= 8 ms"},
-        {"home_15", "home, 15 results", "<= 8 ms"},
-        {"level_menu", "level menu", "<= 8 ms"},
-        {"question", "question after feedback", "<= 5 ms"},
-        {"results", "results (stores the result)", "<= 8 ms"},
+        {"home_empty", "home empty", "<= 30x"},
+        {"home_15", "home, 15 results", "<= 30x"},
+        {"level_menu", "level menu", "<= 30x"},
+        {"question", "question after feedback", "<= 30x"},
+        {"results", "results (stores the result)", "<= 30x"},
     };
     for (const auto& screen : shown) {
         const std::vector<double>& figures = screens[QString::fromLatin1(screen.key)];

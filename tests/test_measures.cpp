@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Labels and buttons share their size hints, outside text its fitted form,
-// and captions their shaped lines, with every earlier one of the same text and
-// look. What is shared must be exactly what a fresh measurement or drawing
+// Labels share their size hints, outside text whether it fits whole, and
+// captions their shaped lines, with every earlier one of the same text and
+// font. What is shared must be exactly what a fresh measurement or drawing
 // gives, whatever else differs.
 
 #include "app/layout.h"
@@ -16,12 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +40,7 @@ std::unique_ptr<QLabel> plain_copy(const QLabel& shown) {
     copy->setIndent(shown.indent());
     copy->setMargin(shown.margin());
     copy->setAlignment(shown.alignment());
+    copy->setMinimumSize(shown.minimumSize());
     return copy;
 }
 
@@ -64,10 +65,12 @@ private slots:
         QTest::newRow("trailing spaces") << u"Name:   "_s;
         QTest::newRow("right to left") << u"محمد علي"_s;
         QTest::newRow("empty") << QString();
+        QTest::newRow("two lines") << u"Name:\tAisyah\nAge:\t9"_s;
     }
 
     // Each change a label can take after a first one of its text was
-    // measured: another font, margins, indent, alignment, a new text.
+    // measured, one at a time: another font, margins, indent, margin,
+    // alignment, a least width, a new text.
     void label_hints() {
         QFETCH(QString, text);
         const QFont regular = theme::font(Family::helvetica, 14);
@@ -76,30 +79,33 @@ private slots:
         std::unique_ptr<QLabel> first(layout::label(text, regular));
         check_hints(*first);
 
-        std::unique_ptr<QLabel> other(layout::label(text, large));
-        check_hints(*other);
-        other->setContentsMargins(5, 0, 2, 0);
-        check_hints(*other);
-        other->setIndent(12);
-        check_hints(*other);
-        other->setMargin(3);
-        check_hints(*other);
-        other->setAlignment(Qt::AlignRight);
-        check_hints(*other);
-        other->setText(text + u" and more"_s);
-        check_hints(*other);
-        other->setFont(regular);
-        check_hints(*other);
+        const std::function<void(QLabel&)> changes[] = {
+            [](QLabel&) {},
+            [](QLabel& label) { label.setContentsMargins(5, 0, 2, 0); },
+            [](QLabel& label) { label.setIndent(12); },
+            [](QLabel& label) { label.setMargin(3); },
+            [](QLabel& label) { label.setAlignment(Qt::AlignRight); },
+            [](QLabel& label) { label.setAlignment(Qt::AlignBottom); },
+            [](QLabel& label) { label.setMinimumWidth(400); },
+            [&](QLabel& label) { label.setText(text + u" and more"_s); },
+            [&](QLabel& label) { label.setFont(regular); },
+        };
+        for (const auto& change : changes) {
+            std::unique_ptr<QLabel> other(layout::label(text, large));
+            change(*other);
+            check_hints(*other);
+        }
     }
 
     // A text fitted into widths on both sides of its own, and at its own:
     // each answer is the one a fresh measurement on the same widget gives, in
-    // any order, whether the text was drawn or measured before or not.
+    // any order, whether the text was measured before or not.
     void fitted_per_width_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("emoji") << u"05 Mar 2026 📌 a date from an odd file"_s;
         QTest::newRow("trailing spaces") << u"Mei Ling   "_s;
         QTest::newRow("right to left") << u"محمد علي"_s;
+        QTest::newRow("line break and tab") << u"Mei\tLing\n📌 a name"_s;
     }
     void fitted_per_width() {
         QFETCH(QString, text);
@@ -107,7 +113,9 @@ private slots:
         const QFont font = theme::font(Family::courier, 14, theme::typed);
         const QFontMetrics metrics(font, &widget);
         const int own = metrics.horizontalAdvance(text);
-        for (int width : {400, 60, own, own - 1, own + 1, 400, 0, 60, own}) {
+        // As wide as the text's bounds, rounded up.
+        const int bounds = metrics.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, text).width();
+        for (int width : {400, 60, own, own - 1, own + 1, bounds, bounds - 1, 400, 0, 60, own}) {
             QCOMPARE(layout::fitted(text, font, width, widget),
                      metrics.elidedText(text, Qt::ElideRight, width));
         }
@@ -164,56 +172,21 @@ private slots:
         QCOMPARE(draw(*qApp->style()), expected);
     }
 
-    // A button's size hint is its own measurement, after buttons of the same
-    // caption in another font or style sheet were measured.
-    void button_hints() {
-        const QFont small = theme::font(Family::helvetica, 12);
-        const QFont large = theme::font(Family::helvetica, 16, theme::bold);
-        // A caption with "&" shows a shortcut (or one "&" for two), which its
-        // shaped line would not: such a button measures itself.
-        for (const QString& caption :
-             {u"🚀 START"_s, u"Tom && Jerry"_s, u"&Start"_s, u"spaces after  "_s, u"محمد علي"_s}) {
-            for (const QFont& font : {small, large, small}) {
-                for (const ButtonLookCase& look :
-                     {ButtonLookCase{u"#2ECC71"_s, 28}, {u"#FF9800"_s, 40}}) {
-                    std::unique_ptr<QPushButton> shared(layout::button(
-                        caption, font, {.colour = look.colour, .height = look.height}));
-                    QPushButton own(caption);
-                    own.setFont(shared->font());
-                    own.setStyleSheet(shared->styleSheet());
-                    QCOMPARE(shared->sizeHint(), own.sizeHint());
-                }
-            }
-        }
-    }
-
-    // Shared hints against a fresh widget's own, for each look that changes a
-    // hint: a label or button of the same text and another look was measured
-    // first, and one of the plain look is measured after it.
+    // Shared hints against a fresh label's own, for each look that changes a
+    // hint: a label of the same text and another look was measured first, and
+    // one of the plain look is measured after it.
     void looks_data() {
-        QTest::addColumn<QString>("widget");
         QTest::addColumn<QString>("look");
         QTest::addColumn<QString>("text");
         const QString words = u"Tom and Jerry went to the seaside for a very long day out"_s;
-        QTest::newRow("label, rich text") << "label"
-                                          << "rich text" << u"<b>bold</b> <i>x</i>"_s;
-        QTest::newRow("label, buddy") << "label"
-                                      << "buddy" << u"Tom && Jerry &Name"_s;
-        QTest::newRow("label, word wrap") << "label"
-                                          << "word wrap" << words;
-        QTest::newRow("label, own style sheet") << "label"
-                                                << "own style sheet" << words;
-        QTest::newRow("label, parent style sheet") << "label"
-                                                   << "parent style sheet" << words;
-        QTest::newRow("label, second DPI") << "label"
-                                           << "second DPI" << u"🏆 LEADERBOARD"_s;
-        QTest::newRow("button, parent style sheet") << "button"
-                                                    << "parent style sheet" << words;
-        QTest::newRow("button, second DPI") << "button"
-                                            << "second DPI" << u"🚀 START"_s;
+        QTest::newRow("rich text") << "rich text" << u"<b>bold</b> <i>x</i>"_s;
+        QTest::newRow("buddy") << "buddy" << u"Tom && Jerry &Name"_s;
+        QTest::newRow("word wrap") << "word wrap" << words;
+        QTest::newRow("own style sheet") << "own style sheet" << words;
+        QTest::newRow("parent style sheet") << "parent style sheet" << words;
+        QTest::newRow("second DPI") << "second DPI" << u"🏆 LEADERBOARD"_s;
     }
     void looks() {
-        QFETCH(QString, widget);
         QFETCH(QString, look);
         QFETCH(QString, text);
         const QFont font = theme::font(Family::helvetica, 14);
@@ -227,7 +200,7 @@ private slots:
                 window->move(second->geometry().topLeft() + QPoint(50, 50));
             }
             if (looked && look == u"parent style sheet"_s) {
-                window->setStyleSheet(u"QLabel, QPushButton { margin: 6px 20px; }"_s);
+                window->setStyleSheet(u"QLabel { margin: 6px 20px; font-size: 30px; }"_s);
             }
             return window;
         };
@@ -238,50 +211,35 @@ private slots:
             if (look == u"buddy"_s) label->setBuddy(&buddy);
             if (look == u"word wrap"_s) label->setWordWrap(true);
             if (look == u"own style sheet"_s) {
-                label->setStyleSheet(u"QLabel { border: 3px solid black; padding: 4px; }"_s);
+                label->setStyleSheet(u"QLabel { padding: 4px 9px; font-size: 30px; }"_s);
             }
         };
         const auto check = [&](bool looked) {
             const auto shared_host = host(looked);
             const auto own_host = host(looked);
-            if (widget == u"label"_s) {
-                QLabel* shared = layout::label(text, font);
-                shared->setParent(shared_host.get());
-                dress(shared, looked);
-                // The reference is made in its window: Qt 6.8 keeps the
-                // first screen's metrics for a widget reparented onto another.
-                auto* own = new QLabel(own_host.get());
-                own->setTextFormat(Qt::PlainText);
-                own->setText(text);
-                own->setFont(font);
-                dress(own, looked);
-                // Shown, each takes its fonts at its screen's resolution.
-                shared_host->show();
-                own_host->show();
-                QCOMPARE(shared->logicalDpiY(), looked && look == u"second DPI"_s ? 144 : 96);
-                QCOMPARE(shared->sizeHint(), own->sizeHint());
-                QCOMPARE(shared->minimumSizeHint(), own->minimumSizeHint());
-            } else {
-                QPushButton* shared = layout::button(text, font);
-                shared->setParent(shared_host.get());
-                auto* own = new QPushButton(text, own_host.get());
-                own->setFont(shared->font());
-                own->setStyleSheet(shared->styleSheet());
-                shared_host->show();
-                own_host->show();
-                QCOMPARE(shared->sizeHint(), own->sizeHint());
-            }
+            QLabel* shared = layout::label(text, font);
+            shared->setParent(shared_host.get());
+            dress(shared, looked);
+            // The reference is made in its window: Qt 6.8 keeps the
+            // first screen's metrics for a widget reparented onto another.
+            auto* own = new QLabel(own_host.get());
+            own->setTextFormat(Qt::PlainText);
+            own->setText(text);
+            own->setFont(font);
+            dress(own, looked);
+            // Asked before either is polished, as a layout asks.
+            QCOMPARE(shared->sizeHint(), own->sizeHint());
+            // Shown, each takes its fonts at its screen's resolution.
+            shared_host->show();
+            own_host->show();
+            QCOMPARE(shared->logicalDpiY(), looked && look == u"second DPI"_s ? 144 : 96);
+            QCOMPARE(shared->sizeHint(), own->sizeHint());
+            QCOMPARE(shared->minimumSizeHint(), own->minimumSizeHint());
         };
         check(false);
         check(true);
         check(false);
     }
-
-private:
-    struct ButtonLookCase {
-        QString colour;
-        int height;
-    };
 };
 
 // Two offscreen screens, the second at one and a half times the first's

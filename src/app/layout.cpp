@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/layout.h"
 
-#include "app/remembered.h"
 #include "app/shaped_text.h"
 #include "app/speech.h"
 #include "text/outside_text.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
@@ -61,17 +57,6 @@ void set_text_colour(QWidget* widget, const QString& colour) {
     widget->setPalette(palette);
 }
 
-// Whether anything but the widget's own style sheet may style it: a sheet on
-// the application or on a widget it sits in. The shared hints are keyed by the
-// widget's own sheet alone, so such a widget measures itself.
-bool styled_from_outside(const QWidget* widget) {
-    if (!qApp->styleSheet().isEmpty()) return true;
-    for (const QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
-        if (!up->styleSheet().isEmpty()) return true;
-    }
-    return false;
-}
-
 // "&" would mark the next letter as a shortcut; "&&" shows one "&".
 QString literal_caption(const QString& caption) {
     QString escaped = caption;
@@ -79,128 +64,36 @@ QString literal_caption(const QString& caption) {
 }
 
 // A label whose size hints are shared with every label of the same text and
-// look. Each screen is built afresh, and most of its labels show a text some
+// font. Each screen is built afresh, and most of its labels show a text some
 // earlier label showed already (the captions, a leaderboard's "FINISHED").
 // Measuring a text shapes it, three times per label, and a colour emoji is
 // decoded from its picture at every shaping (Qt keeps no glyph cache for emoji
-// scaled from a bitmap font); measured once, a text stays measured. The hints
-// are exactly what the label would compute itself: keyed by all a label's
-// hints depend on, and not shared at all for a label styled from outside.
+// scaled from a bitmap font); measured once, a text stays measured. Only a
+// label whose hints are its text's bounds and its contents margins shares
+// them; any other measures itself.
 class SharedHintLabel : public QLabel {
 public:
-    QSize sizeHint() const override { return hints().preferred; }
-    QSize minimumSizeHint() const override { return hints().minimum; }
+    QSize sizeHint() const override { return plain() ? remembered_hint() : QLabel::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        // On one line, QLabel's least size is its preferred one.
+        return plain() ? remembered_hint() : QLabel::minimumSizeHint();
+    }
 
 private:
-    struct Hints {
-        QSize preferred;
-        QSize minimum;
-    };
-    struct Look {
-        QString text;
-        QFont font;
-        QString style_sheet;
-        const QStyle* style;
-        QMargins margins;
-        int frame, margin, indent, alignment, format, dpi;
-        bool wrap;
-        bool buddy;  // with a buddy, "&" marks a shortcut and is not shown
-        bool operator==(const Look&) const = default;
-    };
-    friend size_t qHash(const Look& look, size_t seed) {
-        return qHashMulti(seed, look.text, look.font, look.style_sheet, look.style,
-                          look.margins.left(), look.margins.top(), look.margins.right(),
-                          look.margins.bottom(), look.frame, look.margin, look.indent,
-                          look.alignment, look.format, look.dpi, look.wrap, look.buddy);
+    QSize remembered_hint() const {
+        const QMargins margins = contentsMargins();
+        return (text_size(text(), font(), *this) +
+                QSize(margins.left() + margins.right(), margins.top() + margins.bottom()))
+            .expandedTo(minimumSize());
     }
 
-    Hints hints() const {
+    // Plain text on one line, never wrapped, with nothing around it but its
+    // contents margins (a style sheet's padding and border make a frame).
+    bool plain() const {
         ensurePolished();
-        if (styled_from_outside(this)) return {QLabel::sizeHint(), QLabel::minimumSizeHint()};
-        // Enough for every caption and a few full leaderboards; a file with
-        // many different names only starts the memory afresh.
-        static Remembered<Look, Hints> measured(4096);
-        const Look look{
-            text(),        font(),     styleSheet(),      style(),          contentsMargins(),
-            frameWidth(),  margin(),   indent(),          int(alignment()), int(textFormat()),
-            logicalDpiY(), wordWrap(), buddy() != nullptr};
-        return measured(look, [this] {
-            if (one_shaped_line()) {
-                // What QLabel computes for such a label, three times over:
-                // the bounds of its one line, plus its contents margins.
-                const QSize size = (line_size(text(), font(), *this) +
-                                    QSize(contentsMargins().left() + contentsMargins().right(),
-                                          contentsMargins().top() + contentsMargins().bottom()))
-                                       .expandedTo(minimumSize());
-                return Hints{size, size};
-            }
-            return Hints{QLabel::sizeHint(), QLabel::minimumSizeHint()};
-        });
-    }
-
-    // A label of plain text on one line, with nothing around the text but its
-    // contents margins, aligned at the left and top or centred: its hints are
-    // the size of its text's shaped line.
-    bool one_shaped_line() const {
-        const int flags = QStyle::visualAlignment(
-            text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
         return textFormat() == Qt::PlainText && !wordWrap() && frameWidth() == 0 && margin() == 0 &&
                indent() <= 0 && shared_line(text()) &&
-               !(buddy() != nullptr && text().contains(u'&')) &&
-               (flags & (Qt::AlignRight | Qt::AlignBottom)) == 0;
-    }
-};
-
-// A button whose size hint is shared with every button of the same caption
-// and look. Measuring a caption polishes the button and shapes the caption,
-// emoji and all, and every screen's buttons are made afresh: the same
-// captions come back on every visit.
-class SharedHintButton : public QPushButton {
-public:
-    explicit SharedHintButton(const QString& text) : QPushButton(text) {}
-
-    QSize sizeHint() const override {
-        // What else a push button's hint depends on stays out of the key: a
-        // button with any of it measures itself.
-        if (!icon().isNull() || isDefault() || autoDefault() || isFlat() || menu() != nullptr ||
-            text().size() > longest_remembered_text) {
-            return QPushButton::sizeHint();
-        }
-        ensurePolished();
-        if (styled_from_outside(this)) return QPushButton::sizeHint();
-        static Remembered<Look, QSize> measured(1024);
-        // A style sheet gives each button a style object of its own, new with
-        // every button: the sheet in the key stands for it, over the style
-        // the button would have without it.
-        const QStyle* under = testAttribute(Qt::WA_SetStyle) ? style() : QApplication::style();
-        const Look look{text(), font(), styleSheet(), under, logicalDpiY()};
-        return measured(look, [this] { return measure(); });
-    }
-
-private:
-    // What QPushButton computes for a button without an icon or a menu, with
-    // the caption's size taken from its shaped line, which drawing the
-    // caption then shares: the caption is shaped once, emoji and all.
-    QSize measure() const {
-        const QString caption = text();
-        if (!shared_line(caption) || caption.contains(u'&')) return QPushButton::sizeHint();
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QSize contents = line_size(caption, font(), *this);
-        option.rect.setSize(contents);
-        return style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, this);
-    }
-
-    struct Look {
-        QString caption;
-        QFont font;
-        QString style_sheet;
-        const QStyle* style;
-        int dpi;
-        bool operator==(const Look&) const = default;
-    };
-    friend size_t qHash(const Look& look, size_t seed) {
-        return qHashMulti(seed, look.caption, look.font, look.style_sheet, look.style, look.dpi);
+               !(buddy() != nullptr && text().contains(u'&'));
     }
 };
 
@@ -345,6 +238,13 @@ QLabel* label(const QString& text, const QFont& font, const QString& colour) {
     return result;
 }
 
+QSize text_size(const QString& text, const QFont& font, const QPaintDevice& device) {
+    // A plain line is measured from its line shaped once, which drawing it
+    // shares (see shaped_text.h).
+    if (shared_line(text) && !text.isRightToLeft()) return line_size(text, font, device);
+    return QFontMetrics(font, &device).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, text).size();
+}
+
 QString one_line(const QString& text) {
     return visible_controls(text);
 }
@@ -367,14 +267,7 @@ QString measured_fit(const QString& text, const QFontMetrics& metrics, int width
 QString fitted(const QString& text, const QFont& font, int width, const QPaintDevice& device) {
     // Most texts fit whole, which the line shaped once for drawing them tells.
     if (shared_line(text) && fits_whole(text, font, device, width)) return text;
-    // The same cells and captions are fitted again on every screen, and a
-    // button again at every resize: each answer is remembered, as for the
-    // labels' size hints.
-    const QFontMetrics metrics(font, &device);
-    if (text.size() > longest_remembered_text) return measured_fit(text, metrics, width);
-    static Remembered<TextKey, QString> answers(4096);
-    return answers({text, QFont(font, &device), width},
-                   [&] { return measured_fit(text, metrics, width); });
+    return measured_fit(text, QFontMetrics(font, &device), width);
 }
 
 QString tooltip_for(const QString& text) {
@@ -500,7 +393,7 @@ void dress(QPushButton* result, const QFont& font, const ButtonLook& look) {
 }  // namespace
 
 QPushButton* button(const QString& text, const QFont& font, const ButtonLook& look) {
-    auto* result = new SharedHintButton(text);
+    auto* result = new QPushButton(text);
     dress(result, font, look);
     return result;
 }

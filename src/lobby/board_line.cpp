@@ -2,14 +2,10 @@
 #include "lobby/board_line.h"
 
 #include "app/layout.h"
-#include "app/remembered.h"
-#include "app/shaped_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
-#include <QFontMetrics>
-#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -25,41 +21,16 @@
 
 namespace {
 
-struct HintKey {
-    QString text;
-    QFont font;
-    QMargins margins;
-    int dpi;
-    bool operator==(const HintKey&) const = default;
-};
-size_t qHash(const HintKey& key, size_t seed) {
-    return qHashMulti(seed, key.text, key.font, key.margins.left(), key.margins.top(),
-                      key.margins.right(), key.margins.bottom(), key.dpi);
-}
-
 Qt::LayoutDirection direction_of(const QString& text) {
     return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 // The size a plain, one-line label of `text` in `font` with `margins` asks
-// for on `widget`, measured as QLabel measures it, and remembered: the same
-// cells come back on every visit of the home screen.
+// for on `widget`, measured as QLabel measures it.
 QSize label_hint(const QString& text, const QFont& font, const QMargins& margins,
                  const QWidget* widget) {
-    static Remembered<HintKey, QSize> measured(4096);
-    return measured({text, font, margins, widget->logicalDpiY()}, [&] {
-        if (shared_line(text) && !text.isRightToLeft()) {
-            return line_size(text, font, *widget) +
-                   QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-        }
-        const int flags =
-            QStyle::visualAlignment(direction_of(text), Qt::AlignLeft | Qt::AlignVCenter) &
-            ~(Qt::AlignVCenter | Qt::AlignHCenter);
-        const int room = 2000 - margins.left() - margins.right();
-        const QRect bounds = QFontMetrics(font, widget).boundingRect(0, 0, room, 2000, flags, text);
-        return QSize(bounds.width() + margins.left() + margins.right(),
-                     bounds.height() + margins.top() + margins.bottom());
-    });
+    return layout::text_size(text, font, *widget) +
+           QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
 // A cell, read by a screen reader as the label it looks like.
