@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/layout.h"
 
+#include "app/bars_at_once.h"
+#include "app/enter_clicks.h"
+#include "app/measured_label.h"
 #include "app/shaped_text.h"
 #include "app/speech.h"
 #include "text/outside_text.h"
 
-#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -63,70 +64,10 @@ QString literal_caption(const QString& caption) {
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// A label whose size hints are shared with every label of the same text and
-// font. Each screen is built afresh, and most of its labels show a text some
-// earlier label showed already (the captions, a leaderboard's "FINISHED").
-// Measuring a text shapes it, three times per label, and a colour emoji is
-// decoded from its picture at every shaping (Qt keeps no glyph cache for emoji
-// scaled from a bitmap font); measured once, a text stays measured. Only a
-// label whose hints are its text's bounds and its contents margins shares
-// them; any other measures itself.
-class SharedHintLabel : public QLabel {
-public:
-    QSize sizeHint() const override { return plain() ? remembered_hint() : QLabel::sizeHint(); }
-    QSize minimumSizeHint() const override {
-        // On one line, QLabel's least size is its preferred one.
-        return plain() ? remembered_hint() : QLabel::minimumSizeHint();
-    }
-
-private:
-    QSize remembered_hint() const {
-        const QMargins margins = contentsMargins();
-        return (text_size(text(), font(), *this) +
-                QSize(margins.left() + margins.right(), margins.top() + margins.bottom()))
-            .expandedTo(minimumSize());
-    }
-
-    // Plain text on one line, never wrapped, with nothing around it but its
-    // contents margins (a style sheet's padding and border make a frame).
-    bool plain() const {
-        ensurePolished();
-        return textFormat() == Qt::PlainText && !wordWrap() && frameWidth() == 0 && margin() == 0 &&
-               indent() <= 0 && shared_line(text()) &&
-               !(buddy() != nullptr && text().contains(u'&'));
-    }
-};
-
 // Shows the whole text to assistive technology; to the eye only when shortened.
 void describe(QWidget* widget, const QString& whole, bool shortened) {
     widget->setToolTip(shortened ? tooltip_for(whole) : QString());
 }
-// Enter and the keypad's Enter press the focused button, as Space does. Owned
-// by the button, so it goes with it.
-class EnterClicks : public QObject {
-public:
-    explicit EnterClicks(QAbstractButton* watched) : QObject(watched), button(watched) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                // Held down, it presses once, as Space does.
-                if (!key->isAutoRepeat()) button->click();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QAbstractButton* button;
-};
-
 }  // namespace
 
 Frame::Frame(const QString& fill, int corner_radius, int border_width)
@@ -227,7 +168,7 @@ void Row::place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool ex
 }
 
 QLabel* label(const QString& text, const QFont& font, const QString& colour) {
-    auto* result = new SharedHintLabel;
+    auto* result = new MeasuredLabel;
     // Before the text: a text that merely looks like markup (a "<b>" in a
     // name) would otherwise be laid out as rich text, which for nested tables
     // takes minutes.
@@ -236,13 +177,6 @@ QLabel* label(const QString& text, const QFont& font, const QString& colour) {
     result->setFont(font);
     set_text_colour(result, colour);
     return result;
-}
-
-QSize text_size(const QString& text, const QFont& font, const QPaintDevice& device) {
-    // A plain line is measured from its line shaped once, which drawing it
-    // shares (see shaped_text.h).
-    if (shared_line(text) && !text.isRightToLeft()) return line_size(text, font, device);
-    return QFontMetrics(font, &device).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, text).size();
 }
 
 QString one_line(const QString& text) {
@@ -415,21 +349,6 @@ QLineEdit* input(const QString& placeholder, const QFont& font, int height) {
 }
 
 namespace {
-
-// A scroll area that shows or hides its bars as soon as it knows its size.
-// QAbstractScrollArea otherwise decides in a queued call after the range of a
-// bar changed: a bar needed from the start then shows after the screen's
-// first painting, and being shown repaints its place (and every widget under
-// it, as it is see-through) once more after that painting.
-class BarsAtOnce : public QScrollArea {
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QScrollArea::resizeEvent(event);
-        // What the queued call does: lay the bars and viewport out again.
-        QEvent request(QEvent::LayoutRequest);
-        QScrollArea::event(&request);
-    }
-};
 
 // A scroll area that draws nothing of its own around `content`: no frame, no
 // background (the frame around shows through; setWidget turns filling on),

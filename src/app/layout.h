@@ -107,11 +107,6 @@ private:
 // read as markup, whatever the text holds.
 QLabel* label(const QString& text, const QFont& font, const QString& colour = theme::text);
 
-// The size a plain, one-line label of `text` in `font` on `device` takes for
-// its text, its margins aside: as QLabel measures it, and measured once per
-// process for a plain line of text.
-QSize text_size(const QString& text, const QFont& font, const QPaintDevice& device);
-
 // --- Text from outside the program (a name, a stored value) ---
 // Such text is data: it is shown on one line, never as markup, and never makes
 // a widget wider than its place.

@@ -3,6 +3,7 @@
 
 #include "app/remembered.h"
 
+#include <QFontMetrics>
 #include <QPaintDevice>
 #include <QTextOption>
 
@@ -55,4 +56,9 @@ QSize line_size(const QString& text, const QFont& font, const QPaintDevice& devi
 bool fits_whole(const QString& text, const QFont& font, const QPaintDevice& device, int width) {
     const std::shared_ptr<const ShapedLine> line = shaped_line(text, font, device);
     return line->single && line->width <= width;
+}
+
+QSize text_size(const QString& text, const QFont& font, const QPaintDevice& device) {
+    if (shared_line(text) && !text.isRightToLeft()) return line_size(text, font, device);
+    return QFontMetrics(font, &device).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, text).size();
 }

@@ -48,3 +48,9 @@ QSize line_size(const QString& text, const QFont& font, const QPaintDevice& devi
 // QFontMetrics::elidedText decides it (which returns such a text unchanged).
 // False means that only elidedText can tell.
 bool fits_whole(const QString& text, const QFont& font, const QPaintDevice& device, int width);
+
+// The size a plain, one-line label of `text` in `font` on `device` takes for
+// its text, its margins aside: as QLabel measures it, and measured once per
+// process for a plain line of text (from its shaped line, which drawing it
+// shares).
+QSize text_size(const QString& text, const QFont& font, const QPaintDevice& device);

@@ -2,6 +2,7 @@
 #include "lobby/board_line.h"
 
 #include "app/layout.h"
+#include "app/shaped_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -29,7 +30,7 @@ Qt::LayoutDirection direction_of(const QString& text) {
 // for on `widget`, measured as QLabel measures it.
 QSize label_hint(const QString& text, const QFont& font, const QMargins& margins,
                  const QWidget* widget) {
-    return layout::text_size(text, font, *widget) +
+    return text_size(text, font, *widget) +
            QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
