@@ -2,6 +2,7 @@
 // The lobby through its widgets: home screen, registration and login, level
 // menu and tooltips.
 
+#include "app/fitted_text.h"
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
@@ -210,7 +211,7 @@ private slots:
         QHelpEvent hover(QEvent::ToolTip, name_cell.center(),
                          rows.first()->mapToGlobal(name_cell.center()));
         QCoreApplication::sendEvent(rows.first(), &hover);
-        QCOMPARE(QToolTip::text(), layout::tooltip_for(long_name));
+        QCOMPARE(QToolTip::text(), tooltip_for(long_name));
         QToolTip::hideText();
         QCOMPARE(board_cell(rows.first(), BoardColumn::name).colour, QColor("#FFD700"));
         check_line(rows.at(1), {{BoardColumn::name, u"P12"_s}});

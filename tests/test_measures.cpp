@@ -4,6 +4,7 @@
 // font. What is shared must be exactly what a fresh measurement or drawing
 // gives, whatever else differs.
 
+#include "app/fitted_text.h"
 #include "app/layout.h"
 #include "app/theme.h"
 
@@ -116,11 +117,11 @@ private slots:
         // As wide as the text's bounds, rounded up.
         const int bounds = metrics.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, text).width();
         for (int width : {400, 60, own, own - 1, own + 1, bounds, bounds - 1, 400, 0, 60, own}) {
-            QCOMPARE(layout::fitted(text, font, width, widget),
+            QCOMPARE(fitted(text, font, width, widget),
                      metrics.elidedText(text, Qt::ElideRight, width));
         }
         const QFont larger = theme::font(Family::courier, 20, theme::typed);
-        QCOMPARE(layout::fitted(text, larger, own, widget),
+        QCOMPARE(fitted(text, larger, own, widget),
                  QFontMetrics(larger, &widget).elidedText(text, Qt::ElideRight, own));
     }
 

@@ -3,6 +3,7 @@
 // holds) is data: shown as typed on one line, never read as markup, and never
 // wider than its place, on every screen that shows it.
 
+#include "app/fitted_text.h"
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
@@ -68,7 +69,7 @@ void check_screen(QWidget& window) {
 void check_shows(const QWidget* widget, const QString& shown, const QString& whole,
                  const QString& spoken = {}) {
     QVERIFY2(shows(shown, whole), qPrintable(shown.left(60) + u" / "_s + whole.left(60)));
-    if (shown != layout::one_line(whole)) {
+    if (shown != one_line(whole)) {
         QCOMPARE(widget->accessibleName(), spoken.isEmpty() ? whole : spoken);
         QVERIFY(!widget->toolTip().isEmpty());
     }
@@ -90,7 +91,7 @@ void check_cell(QWidget& window, int row, BoardColumn column, const QString& who
     const QString header = QString::fromLatin1(head_of(column).header) + u": "_s;
     QVERIFY2(shows(cell.text, whole),
              qPrintable(header + cell.text.left(60) + u" / "_s + whole.left(60)));
-    const bool shortened = cell.text != layout::one_line(stands_for);
+    const bool shortened = cell.text != one_line(stands_for);
     QCOMPARE(header + board_spoken(line, column), header + stands_for);
     // Read the same way in the line's reading as a row.
     const QString in_row = capitalised(QString::fromLatin1(head_of(column).header)) + u' ' +
@@ -99,7 +100,7 @@ void check_cell(QWidget& window, int row, BoardColumn column, const QString& who
     const QRect place = line->cell_rect(place_of(column));
     QHelpEvent hover(QEvent::ToolTip, place.center(), line->mapToGlobal(place.center()));
     QCoreApplication::sendEvent(line, &hover);
-    QCOMPARE(QToolTip::text(), shortened ? layout::tooltip_for(stands_for) : QString());
+    QCOMPARE(QToolTip::text(), shortened ? tooltip_for(stands_for) : QString());
     QToolTip::hideText();
     // A column grows for a long text only up to half as much again as its
     // minimum width, so every column stays under its header.

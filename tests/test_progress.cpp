@@ -3,6 +3,7 @@
 // game's own store, and by hand for what the game would never write), read by
 // the window, shown in its tables and chart, exported and read back.
 
+#include "app/fitted_text.h"
 #include "app/theme.h"
 #include "progress/csv_export.h"
 #include "progress/data_files.h"
@@ -1074,8 +1075,8 @@ void TestProgress::a_shared_result_stays_when_the_file_it_counted_under_goes() {
 }
 
 // A name of 100 000 characters, chosen, neither widens the window nor stays
-// in its width after another child is chosen; it is shortened in place and
-// whole in the tool tip and to a screen reader. The window, its title bar
+// in its width after another child is chosen; it is shortened in place, whole
+// to a screen reader, and in the tool tip as far as a tool tip shows. The window, its title bar
 // aside, fits a 1024 x 768 screen.
 void TestProgress::a_long_name_leaves_the_window_as_it_is() {
     const QString huge(100000, QLatin1Char('W'));
@@ -1099,7 +1100,12 @@ void TestProgress::a_long_name_leaves_the_window_as_it_is() {
         QCOMPARE(window->width(), width);
         QVERIFY(window->minimumSizeHint().width() <= 1024);
         QCOMPARE(title->accessibleName(), name);
-        QVERIFY(title->toolTip().contains(name));
+        // Shortened, the name is its tooltip (as much of it as a tooltip
+        // shows, 300 characters); whole, it needs none.
+        const bool shortened = title->text() != name;
+        QCOMPARE(shortened, name != QLatin1String("Ali"));
+        QCOMPARE(title->toolTip(), shortened ? tooltip_for(name) : QString());
+        if (name.size() <= 300) QCOMPARE(title->toolTip().contains(name), shortened);
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
     }
     // 768 less a title bar of up to 40 pixels.
@@ -2209,19 +2215,33 @@ void TestProgress::screenshots() {
                             QStringLiteral("%1 May 2025").arg(1 + day, 2, 10, QLatin1Char('0')));
     }
     game_file(home, home_rows);
+    // A name longer than the child's page is wide: shortened in its title.
+    const QString dara = QStringLiteral("Dara 🦊");
+    const QString long_name = QStringLiteral(
+        "Nur Aisyah binti Mohamad Firdaus Abdullah Rahman bin Haji Ahmad Zainal Abidin "
+        "Al-Hafiz 🦊 Lim");
+    const QString long_file = at(QStringLiteral("long.db"));
+    QList<Row> long_rows;
+    for (int day = 0; day < 12; ++day) {
+        long_rows << played(long_name, 200 + day * 15, 1, keys.at(day % 3),
+                            QStringLiteral("%1 Jun 2025").arg(1 + day, 2, 10, QLatin1Char('0')));
+    }
+    game_file(long_file, long_rows);
 
     struct Shot {
         QString name;
         QStringList files;
         QSize size;
         bool class_tab;
+        QString child;
     };
     const QList<Shot> shots{
-        {QStringLiteral("progress_one_file_1920x1080"), {home}, {1920, 1080}, false},
-        {QStringLiteral("progress_one_file_1024x768"), {home}, {1024, 768}, false},
-        {QStringLiteral("progress_class_1920x1080"), class_files, {1920, 1080}, false},
-        {QStringLiteral("progress_class_1024x768"), class_files, {1024, 768}, false},
-        {QStringLiteral("progress_class_view_1024x768"), class_files, {1024, 768}, true},
+        {QStringLiteral("progress_one_file_1920x1080"), {home}, {1920, 1080}, false, dara},
+        {QStringLiteral("progress_one_file_1024x768"), {home}, {1024, 768}, false, dara},
+        {QStringLiteral("progress_class_1920x1080"), class_files, {1920, 1080}, false, dara},
+        {QStringLiteral("progress_class_1024x768"), class_files, {1024, 768}, false, dara},
+        {QStringLiteral("progress_class_view_1024x768"), class_files, {1024, 768}, true, dara},
+        {QStringLiteral("progress_long_name_1024x768"), {long_file}, {1024, 768}, false, long_name},
     };
     for (const Shot& shot : shots) {
         auto window = window_on(shot.files);
@@ -2230,7 +2250,7 @@ void TestProgress::screenshots() {
         // set after that check, or a slow run has it shrink the shot.
         QTest::qWait(600);
         window->resize(shot.size);
-        window->choose_child(QStringLiteral("Dara 🦊"));
+        window->choose_child(shot.child);
         if (shot.class_tab) {
             window->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
         }

@@ -6,6 +6,7 @@
 // given as ZELVARO_TEST_SCREEN ("1024x768", or "1920x1080@2" for a scale
 // factor), on the offscreen platform.
 
+#include "app/fitted_text.h"
 #include "app/theme.h"
 #include "fakes.h"
 #include "lobby/board_line.h"
@@ -61,7 +62,7 @@ void check_reachable(QWidget& window) {
         if (!control->isVisibleTo(view->widget())) continue;
         // A crowded row scrolls; it never squeezes a caption.
         auto* button = qobject_cast<QPushButton*>(control);
-        if (button != nullptr && dynamic_cast<layout::FittedButton*>(button) == nullptr) {
+        if (button != nullptr && dynamic_cast<FittedButton*>(button) == nullptr) {
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
         }
         view->ensureWidgetVisible(control, 0, 0);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lobby/board_line.h"
 
-#include "app/layout.h"
+#include "app/fitted_text.h"
 #include "app/shaped_text.h"
 
 #include <QAccessible>
@@ -138,9 +138,8 @@ BoardLine::Shown shown_within(const BoardLine::Cell& cell, const QFont& font, in
     shown.font = font;
     shown.colour = cell.colour;
     shown.margins = cell.margins;
-    const QString line = layout::one_line(cell.text);
-    shown.text =
-        layout::fitted(line, font, room - cell.margins.left() - cell.margins.right(), *widget);
+    const QString line = one_line(cell.text);
+    shown.text = fitted(line, font, room - cell.margins.left() - cell.margins.right(), *widget);
     shown.shortened = shown.text != line || shown.whole != cell.text;
     shown.hint = label_hint(shown.text, font, cell.margins, widget);
     return shown;
@@ -277,7 +276,7 @@ bool BoardLine::event(QEvent* event) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const int column = column_at(help->pos());
     if (column >= 0 && shown.at(column).shortened) {
-        QToolTip::showText(help->globalPos(), layout::tooltip_for(shown.at(column).whole), this,
+        QToolTip::showText(help->globalPos(), tooltip_for(shown.at(column).whole), this,
                            cell_rect(column));
     } else {
         QToolTip::hideText();

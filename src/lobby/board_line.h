@@ -20,7 +20,7 @@
 // out, polished and painted on its own at every visit of the home screen.
 //
 // Screen readers read every cell as the label it looks like, static text,
-// named as a label of outside text is (layout::FittedLabel): by its whole
+// named as a label of outside text is (FittedLabel): by its whole
 // stored text, however narrow its column; a shortened cell shows the whole
 // text as its tooltip too.
 //

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/progress_window.h"
 
+#include "app/fitted_text.h"
 #include "app/theme.h"
 #include "progress/csv_export.h"
 #include "progress/data_files.h"
@@ -176,31 +177,6 @@ QString focus_only_mark(const QString& type) {
 }
 
 }  // namespace
-
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    // Its width is the layout's to give, never the text's to take.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void ElidedLabel::set_full_text(const QString& text) {
-    full = text;
-    setToolTip(
-        QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped()));
-    setAccessibleName(text);
-    shorten();
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    shorten();
-}
-
-void ElidedLabel::shorten() {
-    // Only the first line of the text, and only as much as fits.
-    const QString line = full.section(QLatin1Char('\n'), 0, 0);
-    setText(fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, contentsRect().width())));
-}
 
 void ClassFilter::set_grade(const QString& shown) {
     grade = shown;
@@ -518,9 +494,11 @@ void ProgressWindow::make_child_page() {
     auto* child_page = new QWidget(tabs);
     auto* child_layout = new QVBoxLayout(child_page);
     child_layout->setContentsMargins(8, 8, 8, 8);
-    child_title = new ElidedLabel(child_page);
+    // A child's name, shortened to the width the page gives it, which it
+    // never takes for itself.
+    child_title = new FittedLabel(QString());
+    child_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     child_title->setObjectName(QStringLiteral("child_title"));
-    child_title->setTextFormat(Qt::PlainText);
     child_title->setFont(theme::font(theme::Family::helvetica, 14, theme::bold | theme::typed));
     child_layout->addWidget(child_title);
 
@@ -1041,10 +1019,10 @@ void ProgressWindow::show_child() {
     const Child* child = chosen_child();
     child_trends.clear();
     if (child == nullptr) {
-        child_title->set_full_text(nothing_shown());
+        child_title->set_whole_text(nothing_shown());
         figures_model->set_rows({});
     } else {
-        child_title->set_full_text(child->name.isEmpty() ? dash : child->name);
+        child_title->set_whole_text(child->name.isEmpty() ? dash : child->name);
         child_trends = trends_of(results, *child, shown_period, today());
         place_in_class(child_trends, class_medians_now());
         QList<QList<TableCell>> rows;

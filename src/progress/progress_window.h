@@ -19,27 +19,12 @@
 class QAction;
 class QComboBox;
 class QDateEdit;
+class FittedLabel;
 class QLineEdit;
 class QTableView;
 class QTabWidget;
 class TableModel;
 class TrendChart;
-
-// A line of outside text (a child's name) shortened with "…" to the width it
-// is given, never wider: the whole text is its tool tip and accessible name.
-class ElidedLabel : public QLabel {
-public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
-    void set_full_text(const QString& text);
-    const QString& full_text() const { return full; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void shorten();
-    QString full;
-};
 
 // The class table's rows that hold the search text in the name and, when
 // one is chosen, are of that grade (column 1).
@@ -208,7 +193,7 @@ private:
     QLineEdit* search;
     QTableView* children_view;
     QTableView* class_view;
-    ElidedLabel* child_title;
+    FittedLabel* child_title;
     QLabel* sentences;
     QLabel* point_words;
     QComboBox* level_choice;

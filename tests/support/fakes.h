@@ -205,7 +205,7 @@ inline QString board_spoken(QWidget* line, BoardColumn column) {
 // Whether `shown` is how a one-line label or button shows `whole`: all of it,
 // or its beginning followed by "…" where it does not fit.
 inline bool shows(const QString& shown, const QString& whole) {
-    const QString line = layout::one_line(whole);
+    const QString line = one_line(whole);
     if (shown == line) return true;
     const QString ellipsis(QChar(0x2026));
     return shown.endsWith(ellipsis) && line.startsWith(shown.chopped(1));
