@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 
 #include <algorithm>
 
@@ -52,15 +53,18 @@ void Frame::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(area, radius, radius);
 }
 
-Column::Column(QWidget* host) : box(new QVBoxLayout(host)) {
+Column::Column(QWidget* host)
+    : box(new QVBoxLayout(host)),
+      closing(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding)) {
     bare(box);
-    box->addStretch(1);
+    box->addItem(closing);
+    box->setStretch(0, 1);
 }
 
 void Column::place_widget(QWidget* widget, Place place, Spacing x, Spacing y) {
     // Everything goes above the closing stretch, which keeps left-over height
     // at the bottom until a widget fills it.
-    int at = box->count() - (filled ? 0 : 1);
+    int at = closing != nullptr ? box->indexOf(closing) : box->count();
     auto* line = bare(new QHBoxLayout);
     line->setContentsMargins(x.before, 0, x.after, 0);
     switch (place) {
@@ -85,27 +89,32 @@ void Column::place_widget(QWidget* widget, Place place, Spacing x, Spacing y) {
     if (y.before > 0) box->insertSpacing(at++, y.before);
     box->insertLayout(at++, line, place == Place::fill ? 1 : 0);
     if (y.after > 0) box->insertSpacing(at++, y.after);
-    if (place == Place::fill && !filled) {
-        delete box->takeAt(box->count() - 1);
-        filled = true;
+    if (place == Place::fill && closing != nullptr) {
+        box->removeItem(closing);
+        delete closing;
+        closing = nullptr;
     }
+}
+
+Row::Row(QWidget* host)
+    : lefts(new QHBoxLayout),
+      gap(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)),
+      rights(new QHBoxLayout),
+      box(new QHBoxLayout(host)) {
+    bare(box);
+    bare(lefts);
+    bare(rights);
+    box->addLayout(lefts);
+    box->addItem(gap);
+    box->setStretch(1, 1);
+    box->addLayout(rights);
 }
 
 // Free width goes to the widgets that expand, in equal shares, and no longer
 // to the gap between the two sides.
 void Row::share_free_width(QHBoxLayout* side) {
     box->setStretchFactor(side, 1);
-    if (box->count() == 3 && box->itemAt(1)->spacerItem() != nullptr) box->setStretch(1, 0);
-}
-
-Row::Row(QWidget* host)
-    : lefts(new QHBoxLayout), rights(new QHBoxLayout), box(new QHBoxLayout(host)) {
-    bare(box);
-    bare(lefts);
-    bare(rights);
-    box->addLayout(lefts);
-    box->addStretch(1);
-    box->addLayout(rights);
+    if (gap != nullptr) box->setStretch(box->indexOf(gap), 0);
 }
 
 void Row::place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool expand) {
@@ -129,8 +138,13 @@ void Row::place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool ex
             if (expand) share_free_width(rights);
             break;
         case Side::middle:
-            box->insertLayout(1, cell, 1);
-            delete box->takeAt(2);  // the placeholder stretch
+            // The middle one takes the gap's place, and its free width.
+            box->insertLayout(box->indexOf(rights), cell, 1);
+            if (gap != nullptr) {
+                box->removeItem(gap);
+                delete gap;
+                gap = nullptr;
+            }
             break;
     }
 }

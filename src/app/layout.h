@@ -14,6 +14,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 
 // The screens' own vocabulary: frames with a colour, widgets packed top to
@@ -70,7 +71,9 @@ public:
 private:
     void place_widget(QWidget* widget, Place place, Spacing x, Spacing y);
     QVBoxLayout* box;
-    bool filled = false;
+    // Below the widgets, it takes the height left over; gone once a widget
+    // fills it.
+    QSpacerItem* closing;
 };
 
 // Packs a widget's children side by side: some from the left edge, some from
@@ -100,6 +103,9 @@ private:
     void place_widget(QWidget* widget, Side side, Spacing x, Spacing y, bool expand);
     void share_free_width(QHBoxLayout* side);
     QHBoxLayout* lefts;
+    // Between the two sides, it takes the free width while nothing else does;
+    // gone once a widget takes the middle.
+    QSpacerItem* gap;
     QHBoxLayout* rights;
     QHBoxLayout* box;
 };
