@@ -1094,10 +1094,13 @@ void TestProgress::a_long_name_leaves_the_window_as_it_is() {
     const int width = window->width();
     QVERIFY(width <= 1024);
     auto* title = window->findChild<QLabel*>(QStringLiteral("child_title"));
+    // Nor does the name widen the width the window asks for.
+    const int asked = window->sizeHint().width();
     for (const QString& name : {huge, QString(150, QChar(0x738B)), QStringLiteral("Ali")}) {
         window->choose_child(name);
         QTest::qWait(20);
         QCOMPARE(window->width(), width);
+        QCOMPARE(window->sizeHint().width(), asked);
         QVERIFY(window->minimumSizeHint().width() <= 1024);
         QCOMPARE(title->accessibleName(), name);
         // Shortened, the name is its tooltip (as much of it as a tooltip
