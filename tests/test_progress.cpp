@@ -59,8 +59,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -1788,26 +1790,40 @@ void TestProgress::the_average_is_marked_while_its_marks_stand_apart_data() {
     QTest::newRow("151 months") << 151 << false;
 }
 
+namespace {
+
+// Ali's quizzes at level 1, beginner, one on the 15th of each of `months`
+// months from `first`: `score_in` gives a month's score, or nothing for a
+// month without a quiz.
+QList<StoredResult> monthly_quizzes(QDate first, int months,
+                                    const std::function<std::optional<qint64>(int)>& score_in,
+                                    bool given_up = false) {
+    QList<StoredResult> played;
+    for (int month = 0; month < months; ++month) {
+        const std::optional<qint64> score = score_in(month);
+        if (!score) continue;
+        StoredResult quiz;
+        quiz.name = QStringLiteral("Ali");
+        quiz.score = *score;
+        quiz.level = qint64{1};
+        quiz.difficulty = QStringLiteral("beginner");
+        quiz.date_stamp = first.addMonths(month).toString(QStringLiteral("dd MMM yyyy"));
+        quiz.time_stamp = QStringLiteral("10:00");
+        quiz.status = given_up ? QStringLiteral("SURRENDER") : QStringLiteral("FINISHED");
+        played << quiz;
+    }
+    return played;
+}
+
+}  // namespace
+
 // One finished quiz a month: the average's line has a mark on each month up
 // to most_average_marks of them, and none beyond.
 void TestProgress::the_average_is_marked_while_its_marks_stand_apart() {
     QFETCH(int, months);
     QFETCH(bool, marked);
-    QList<StoredResult> played_here;
-    const QDate first(2010, 1, 15);
-    for (int month = 0; month < months; ++month) {
-        StoredResult quiz;
-        quiz.name = QStringLiteral("Ali");
-        quiz.score = qint64{300};
-        quiz.level = qint64{1};
-        quiz.difficulty = QStringLiteral("beginner");
-        quiz.date_stamp = first.addMonths(month).toString(QStringLiteral("dd MMM yyyy"));
-        quiz.time_stamp = QStringLiteral("10:00");
-        quiz.status = QStringLiteral("FINISHED");
-        played_here << quiz;
-    }
     ClassResults results;
-    results.add(played_here);
+    results.add(monthly_quizzes(QDate(2010, 1, 15), months, [](int) { return 300; }));
     const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
     QCOMPARE(trend.steps.size(), months);
     std::unique_ptr<QChart> chart(make_trend_chart(trend, screen_palette(), QFont()));
@@ -1822,25 +1838,17 @@ void TestProgress::the_average_is_marked_while_its_marks_stand_apart() {
 // most_given_up_marks of them, from the first month to the last, and none
 // falls in the stretch without one.
 void TestProgress::months_given_up_are_marked_at_most_so_often() {
-    QList<StoredResult> played_here;
     const QDate first(1950, 1, 15);
-    const int months = 960;
     const int quiet_from = 480;
     const int quiet_to = 720;  // months [quiet_from, quiet_to) have none
-    for (int month = 0; month < months; ++month) {
-        if (month >= quiet_from && month < quiet_to) continue;
-        StoredResult quiz;
-        quiz.name = QStringLiteral("Ali");
-        quiz.score = qint64{0};
-        quiz.level = qint64{1};
-        quiz.difficulty = QStringLiteral("beginner");
-        quiz.date_stamp = first.addMonths(month).toString(QStringLiteral("dd MMM yyyy"));
-        quiz.time_stamp = QStringLiteral("10:00");
-        quiz.status = QStringLiteral("SURRENDER");
-        played_here << quiz;
-    }
     ClassResults results;
-    results.add(played_here);
+    results.add(monthly_quizzes(
+        first, 960,
+        [](int month) -> std::optional<qint64> {
+            if (month >= quiet_from && month < quiet_to) return std::nullopt;
+            return 0;
+        },
+        true));
     const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
     QCOMPARE(trend.step, Trend::Step::month);
     std::unique_ptr<QChart> chart(make_trend_chart(trend, screen_palette(), QFont()));
@@ -1871,22 +1879,11 @@ void TestProgress::months_given_up_are_marked_at_most_so_often() {
 // low: the average's line keeps at most two points a column of the time axis,
 // the high and the low among them.
 void TestProgress::a_long_average_keeps_its_peaks_in_fewer_points() {
-    QList<StoredResult> played_here;
-    const QDate first(1770, 1, 15);
     const int months = 3000;
-    for (int month = 0; month < months; ++month) {
-        StoredResult quiz;
-        quiz.name = QStringLiteral("Ali");
-        quiz.score = qint64{month == 1234 ? 550 : month == 2000 ? 10 : 300};
-        quiz.level = qint64{1};
-        quiz.difficulty = QStringLiteral("beginner");
-        quiz.date_stamp = first.addMonths(month).toString(QStringLiteral("dd MMM yyyy"));
-        quiz.time_stamp = QStringLiteral("10:00");
-        quiz.status = QStringLiteral("FINISHED");
-        played_here << quiz;
-    }
     ClassResults results;
-    results.add(played_here);
+    results.add(monthly_quizzes(QDate(1770, 1, 15), months, [](int month) {
+        return month == 1234 ? 550 : month == 2000 ? 10 : 300;
+    }));
     const Trend trend = trends_of(results, results.children().first(), Period{}, {}).first();
     QCOMPARE(trend.steps.size(), months);
     std::unique_ptr<QChart> chart(make_trend_chart(trend, screen_palette(), QFont()));
