@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -69,13 +70,13 @@ public:
                 return texts.at(last);
             }
         }
-        if (misses_when_full > most_remembered) return QString::fromUtf8(bytes, size);
+        if (misses_when_full > most_remembered) return decoded(bytes, size);
         if (const auto found = seen.constFind(QByteArray::fromRawData(bytes, size));
             found != seen.cend()) {
             last = found.value();
             return texts.at(last);
         }
-        QString text = QString::fromUtf8(bytes, size);
+        QString text = decoded(bytes, size);
         if (texts.size() < most_remembered) {
             last = texts.size();
             stored.append(QByteArray(bytes, size));
@@ -90,6 +91,14 @@ public:
     }
 
 private:
+    // UTF-8 bytes as text; plain ASCII (a date, a time, a status) takes the
+    // quicker Latin-1 path, which gives the same text for those bytes.
+    static QString decoded(const char* bytes, int size) {
+        const bool ascii = std::all_of(bytes, bytes + size,
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        return ascii ? QString::fromLatin1(bytes, size) : QString::fromUtf8(bytes, size);
+    }
+
     static constexpr qsizetype most_remembered = 4096;
     // The texts met, as stored and as read, and where each is kept. Kept by
     // place, the text of the row before is compared and taken without
