@@ -146,14 +146,14 @@ private slots:
     // so a game can be replayed from its seed.
     void same_seed_same_quiz() {
         for (unsigned seed = 0; seed < 20; ++seed) {
-            Random first(seed);
-            Random second(seed);
+            Random once(seed);
+            Random again(seed);
             for (int question = 0; question < 50; ++question) {
                 const int level = 1 + question % 4;
-                const Problem a = generate_problem(level, u"intermediate"_s, first);
-                const Problem b = generate_problem(level, u"intermediate"_s, second);
+                const Problem a = generate_problem(level, u"intermediate"_s, once);
+                const Problem b = generate_problem(level, u"intermediate"_s, again);
                 QCOMPARE(a.text, b.text);
-                QCOMPARE(::answer_options(a.answer, first), ::answer_options(b.answer, second));
+                QCOMPARE(::answer_options(a.answer, once), ::answer_options(b.answer, again));
             }
         }
     }
