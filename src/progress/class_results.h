@@ -82,7 +82,7 @@ private:
     QList<QList<StoredResult>> blocks;
     QList<int> block_starts;
     int count = 0;
-    QList<qint64> moments;  // moment_of for each of `all`
+    QList<qint64> moments;  // moment_of for each result, by its index
     QList<Child> kids;
     QHash<QString, int> index_of;  // a child's name to its place in kids
     // The results taken, by the hash of their values; made when a second

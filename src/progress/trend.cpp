@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 
 #include <QSet>
@@ -401,11 +400,11 @@ ClassMedians class_medians(const ClassResults& from, const Period& period, QDate
     // Each child's recent average per level and difficulty: of the last five
     // finished quizzes, as trends_of works it out, found from the latest back.
     std::map<std::pair<int, QString>, QList<double>> averages;
+    constexpr std::size_t every_group = levels.size() * difficulties.size();
     for (const Child& child : from.children()) {
         std::map<std::pair<int, int>, std::pair<double, int>> recent;  // sum, count
         const QList<int> shown = in_period(from, child.results, period, today);
         // Once every level and difficulty has its five, nothing older counts.
-        constexpr std::size_t every_group = levels.size() * difficulties.size();
         std::size_t full = 0;
         for (auto i = shown.crbegin(); i != shown.crend() && full < every_group; ++i) {
             const std::optional<double> score = score_of(from.result(*i).score);
