@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -135,17 +136,20 @@ void read_value(DbValue& into, sqlite3_stmt* statement, int column, SharedTexts&
     }
 }
 
-// Asks the system to back a large list's room with huge pages: a hundred
-// thousand results are 27 MB, and each of its 6 600 small pages would
-// otherwise fault in on its own. A hint only; the list works the same
-// without it.
-void advise_huge_pages(const QList<StoredResult>& list) {
-    constexpr std::size_t huge = std::size_t{2} << 20;
-    // The hint changes no byte of the list, so its room may be named here.
-    void* room = const_cast<StoredResult*>(list.constData());
-    std::size_t size = static_cast<std::size_t>(list.capacity()) * sizeof(StoredResult);
-    if (std::align(huge, huge, room, size) == nullptr) return;  // no whole huge page
-    madvise(room, size - size % huge, MADV_HUGEPAGE);
+// Asks the system for a list's room at once, before the rows are read into
+// it: a page it hands out on first touch costs a trap of its own, and a
+// hundred thousand results are 27 MB, 6 600 pages. A large list's room is
+// backed with huge pages where the system has them. Hints only; the list
+// works the same without them, and neither changes a byte of it.
+void prepare_room(const QList<StoredResult>& list) {
+    auto advise = [&list](std::size_t unit, int advice) {
+        void* room = const_cast<StoredResult*>(list.constData());
+        std::size_t size = static_cast<std::size_t>(list.capacity()) * sizeof(StoredResult);
+        if (std::align(unit, unit, room, size) == nullptr) return;  // not one whole unit
+        madvise(room, size - size % unit, advice);
+    };
+    advise(std::size_t{2} << 20, MADV_HUGEPAGE);
+    advise(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
 }
 
 FileReading refusal(FileReading::Outcome outcome, const QString& sentence) {
@@ -318,7 +322,7 @@ FileReading read_results(const QString& path, int file_index) {
             Statement count(raw_count);
             if (sqlite3_step(count.get()) == SQLITE_ROW) {
                 reading.results.reserve(sqlite3_column_int64(count.get(), 0));
-                advise_huge_pages(reading.results);
+                prepare_room(reading.results);
             }
         }
     }
