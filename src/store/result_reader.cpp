@@ -137,19 +137,17 @@ void read_value(DbValue& into, sqlite3_stmt* statement, int column, SharedTexts&
 }
 
 // Asks the system for a list's room at once, before the rows are read into
-// it: a page it hands out on first touch costs a trap of its own, and a
-// hundred thousand results are 27 MB, 6 600 pages. A large list's room is
-// backed with huge pages where the system has them. Hints only; the list
-// works the same without them, and neither changes a byte of it.
+// it: each page it hands out on first touch costs a trap of its own, and a
+// hundred thousand results are 27 MB, 6 600 pages. A hint only; the list
+// works the same without it, and it changes no byte of the list. (Huge pages
+// were asked for too, once: on some machines the system is slow to hand
+// them out, and with the room asked for at once they saved nothing.)
 void prepare_room(const QList<StoredResult>& list) {
-    auto advise = [&list](std::size_t unit, int advice) {
-        void* room = const_cast<StoredResult*>(list.constData());
-        std::size_t size = static_cast<std::size_t>(list.capacity()) * sizeof(StoredResult);
-        if (std::align(unit, unit, room, size) == nullptr) return;  // not one whole unit
-        madvise(room, size - size % unit, advice);
-    };
-    advise(std::size_t{2} << 20, MADV_HUGEPAGE);
-    advise(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* room = const_cast<StoredResult*>(list.constData());
+    std::size_t size = static_cast<std::size_t>(list.capacity()) * sizeof(StoredResult);
+    if (std::align(page, page, room, size) == nullptr) return;  // not one whole page
+    madvise(room, size - size % page, MADV_POPULATE_WRITE);
 }
 
 FileReading refusal(FileReading::Outcome outcome, const QString& sentence) {
@@ -274,6 +272,10 @@ FileReading read_results(const QString& path, int file_index) {
     Connection db(raw);
     if (code != SQLITE_OK) return engine_failure(file, db.get(), code);
     sqlite3_extended_result_codes(db.get(), 1);
+    // One pass over the rows reads each page once: a small page cache keeps
+    // the engine from taking 2 MB of fresh memory for pages it never reads
+    // again.
+    sqlite3_exec(db.get(), "PRAGMA cache_size = 32", nullptr, nullptr, nullptr);
 
     // Which of the result columns the file has; no table at all means it is
     // some other program's database.
