@@ -249,55 +249,50 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     // are looked up by their values only from the second file on.
     QMap<int, int> copied;
     if (count > 0) {
+        ResultHasher hash_of;
+        taken.reserve(count + results.size());
         if (taken.isEmpty()) {
-            taken.reserve(count + results.size());
-            ResultHasher hash_of;
             int index = 0;
             for (const QList<StoredResult>& block : std::as_const(blocks)) {
                 for (const StoredResult& result : block) take(hash_of(result), index++);
             }
         }
-        auto held_by = [this](std::uint64_t hash, const StoredResult& quiz) {
-            auto held_elsewhere = [&](int index) {
-                const StoredResult& held = result(index);
-                return held.file != quiz.file && same_values(held, quiz) ? held.file : -1;
-            };
-            const auto first = taken.constFind(hash);
-            if (first == taken.cend()) return -1;
-            if (const int file = held_elsewhere(first.value()); file >= 0) return file;
-            for (auto found = taken_more.constFind(hash);
-                 found != taken_more.cend() && found.key() == hash; ++found) {
-                if (const int file = held_elsewhere(found.value()); file >= 0) return file;
-            }
-            return -1;
+        // The file of a result taken before, if it holds the same values as
+        // `quiz`. Results of this file are taken as they are kept, under the
+        // index they will have, and are never copies of each other: results
+        // repeated within one file are separate quizzes.
+        auto held_elsewhere = [this](int index, const StoredResult& quiz) {
+            if (index >= count) return -1;
+            const StoredResult& held = result(index);
+            return held.file != quiz.file && same_values(held, quiz) ? held.file : -1;
         };
-        // Every result is hashed before any is moved.
-        {
-            ResultHasher hash_of;
-            new_hashes.reserve(results.size());
-            for (const StoredResult& result : std::as_const(results)) {
-                new_hashes.append(hash_of(result));
-            }
-        }
         qsizetype kept = 0;
         for (qsizetype r = 0; r < results.size(); ++r) {
-            const int file = held_by(new_hashes.at(r), results.at(r));
+            const StoredResult& quiz = results.at(r);
+            const std::uint64_t hash = hash_of(quiz);
+            const int index = count + static_cast<int>(kept);
+            // One look for the hash, which takes it when it is new.
+            const qsizetype before = taken.size();
+            int& slot = taken[hash];
+            const bool seen = taken.size() == before;
+            if (!seen) slot = index;
+            int file = -1;
+            if (seen) {
+                file = held_elsewhere(slot, quiz);
+                for (auto found = taken_more.constFind(hash);
+                     file < 0 && found != taken_more.cend() && found.key() == hash; ++found) {
+                    file = held_elsewhere(found.value(), quiz);
+                }
+            }
             if (file >= 0) {
                 ++copied[file];
                 continue;
             }
-            if (kept != r) {
-                results[kept] = std::move(results[r]);
-                new_hashes[kept] = new_hashes.at(r);
-            }
+            if (seen) taken_more.insert(hash, index);
+            if (kept != r) results[kept] = std::move(results[r]);
             ++kept;
         }
         results.resize(kept);
-        // Remembered once the whole file is in: results repeated within one
-        // file are separate quizzes.
-        taken.reserve(count + kept);
-        for (qsizetype r = 0; r < kept; ++r) take(new_hashes.at(r), count + static_cast<int>(r));
-        new_hashes.clear();
     }
 
     // The moments grow as the results do (room made to measure for each
@@ -327,24 +322,36 @@ QMap<int, int> ClassResults::add(QList<StoredResult> results) {
     // in order again, by merging their new results into the old.
     QList<int> touched;  // indices into kids
     QList<qsizetype> old_counts;
-    int previous = -1;  // the child of the result before
     const QList<StoredResult>& added = blocks.last();
+    // The child of each name stored in this file, by where the name's text
+    // is kept: a file's results share one text per name, so a name is
+    // looked up by its letters once, not once per result.
+    QHash<const QChar*, int> child_of_text;
+    auto child_of = [this](const QString& name) {
+        auto found = index_of.constFind(name);
+        if (found == index_of.cend()) {
+            found = index_of.insert(name, static_cast<int>(kids.size()));
+            kids.append(Child{});
+            kids.last().name = name;
+        }
+        return found.value();
+    };
     for (int r = first_new; r < count; ++r) {
         const StoredResult& result = added.at(r - first_new);
-        const QString name = stored_text(result.name);
-        if (previous < 0 || kids.at(previous).name != name) {
-            auto found = index_of.constFind(name);
-            if (found == index_of.cend()) {
-                found = index_of.insert(name, static_cast<int>(kids.size()));
-                kids.append(Child{});
-                kids.last().name = name;
+        int kid = 0;
+        if (const auto* text = std::get_if<QString>(&result.name)) {
+            auto known = child_of_text.constFind(text->constData());
+            if (known == child_of_text.cend()) {
+                known = child_of_text.insert(text->constData(), child_of(*text));
             }
-            previous = found.value();
+            kid = known.value();
+        } else {
+            kid = child_of(stored_text(result.name));
         }
-        Child& child = kids[previous];
+        Child& child = kids[kid];
         if (child.quizzes == static_cast<int>(child.results.size())) {
             // The first new result of this child in this file.
-            touched.append(previous);
+            touched.append(kid);
             old_counts.append(child.results.size());
             child.quizzes = -1;  // marks it touched until the end
         }

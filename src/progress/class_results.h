@@ -92,6 +92,5 @@ private:
     void take(std::uint64_t hash, int index);
     QHash<std::uint64_t, int> taken;
     QMultiHash<std::uint64_t, int> taken_more;
-    QList<std::uint64_t> new_hashes;
     QList<RegisteredPlayer> registered;
 };
