@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include <QSet>
 
@@ -21,14 +23,24 @@ QString day_text(QDate day) {
 
 std::optional<int> difficulty_index(const QString& key) {
     for (std::size_t i = 0; i < difficulties.size(); ++i) {
-        if (key == QLatin1String(difficulties.at(i).key)) return static_cast<int>(i);
+        const QLatin1StringView known(difficulties.at(i).key);
+        if (key.size() == known.size() && key == known) return static_cast<int>(i);
     }
     return std::nullopt;
 }
 
-QDate step_start(QDate day, Trend::Step step) {
-    if (step == Trend::Step::month) return QDate(day.year(), day.month(), 1);
-    return day.addDays(1 - day.dayOfWeek());
+// The first day of the week or month holding `day`, and the first of the
+// next, as Julian days (day 0 was a Monday).
+std::pair<qint64, qint64> step_days(qint64 day, Trend::Step step) {
+    if (step == Trend::Step::week) {
+        const qint64 monday = day - ((day % 7) + 7) % 7;
+        return {monday, monday + 7};
+    }
+    int year = 0;
+    int month = 0;
+    QDate::fromJulianDay(day).getDate(&year, &month, nullptr);
+    const QDate first(year, month, 1);
+    return {first.toJulianDay(), first.toJulianDay() + first.daysInMonth()};
 }
 
 QString counted(int count, const char* one, const char* many) {
@@ -136,21 +148,25 @@ constexpr qsizetype every_pair_up_to = 100;
 // Works out the figures of a trend from its quizzes and, `with_direction`,
 // its direction and sentence.
 void judge(Trend& trend, bool with_direction) {
-    QList<double> days;
-    QList<double> scores;
+    // The finished quizzes' days and scores, written in place: a list of
+    // many thousands grows by a call for each value appended.
+    const qsizetype count =
+        std::count_if(trend.quizzes.cbegin(), trend.quizzes.cend(),
+                      [](const TrendQuiz& quiz) { return !quiz.given_up; });
+    QList<double> days(count);
+    QList<double> scores(count);
     // Weeks by number: Julian day 0 was a Monday, so a week is seven days
     // from a day divisible by seven.
     QList<qint64> weeks;
-    days.reserve(trend.quizzes.size());
-    scores.reserve(trend.quizzes.size());
+    qsizetype at = 0;
     for (const TrendQuiz& quiz : std::as_const(trend.quizzes)) {
         if (quiz.given_up) continue;
-        days.append(quiz.day);
-        scores.append(quiz.score);
+        days[at] = quiz.day;
+        scores[at] = quiz.score;
+        ++at;
         const qint64 week = static_cast<qint64>(std::floor(quiz.day / 7));
         if (weeks.isEmpty() || weeks.last() != week) weeks.append(week);
     }
-    const qsizetype count = scores.size();
     // The quizzes are in time order, so a week played is one run of them.
     if (!std::is_sorted(weeks.cbegin(), weeks.cend())) std::sort(weeks.begin(), weeks.end());
     trend.weeks_played = static_cast<int>(std::unique(weeks.begin(), weeks.end()) - weeks.begin());
@@ -199,19 +215,17 @@ void judge(Trend& trend, bool with_direction) {
     }
     const double slope = slopes.isEmpty() ? 0 : median_of(slopes);
     // The line passes through the median of what is left of each score.
-    QList<double> offsets;
-    offsets.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) offsets.append(scores.at(i) - slope * days.at(i));
+    QList<double> offsets(count);
+    for (qsizetype i = 0; i < count; ++i) offsets[i] = scores.at(i) - slope * days.at(i);
     const double offset = median_of(offsets);
     const double first_day = days.first();
     const double last_day = days.last();
     trend.fitted_start = offset + slope * first_day;
     trend.fitted_end = offset + slope * last_day;
-    QList<double> distances;
-    distances.reserve(count);
+    QList<double> distances(count);
     double middle_day = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        distances.append(std::abs(scores.at(i) - (offset + slope * days.at(i))));
+        distances[i] = std::abs(scores.at(i) - (offset + slope * days.at(i)));
         middle_day += days.at(i);
     }
     middle_day /= static_cast<double>(count);
@@ -346,10 +360,8 @@ QList<Trend> trends_of(const ClassResults& from, const Child& child, const Perio
         for (const Kept& result : kept) {
             const StoredResult& stored = from.result(result.index);
             if (trend.steps.isEmpty() || result.day < current_first || result.day >= current_end) {
-                const QDate start = step_start(QDate::fromJulianDay(result.day), step);
-                current_first = start.toJulianDay();
-                current_end = (step == Trend::Step::week ? start.addDays(7) : start.addMonths(1))
-                                  .toJulianDay();
+                std::tie(current_first, current_end) = step_days(result.day, step);
+                const QDate start = QDate::fromJulianDay(current_first);
                 Q_ASSERT(trend.steps.isEmpty() || start > trend.steps.last().start);
                 TrendStep made;
                 made.start = start;
