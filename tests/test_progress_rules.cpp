@@ -56,6 +56,8 @@ private slots:
     void a_trend_worked_out_by_hand_data();
     void a_trend_worked_out_by_hand();
     void trends_part_levels_and_difficulties();
+    void steps_are_whole_weeks_or_months_data();
+    void steps_are_whole_weeks_or_months();
     void a_child_stands_beside_the_class();
     void an_older_level_still_counts_in_the_class();
     void files_read_one_by_one_are_as_one();
@@ -252,6 +254,47 @@ void TestProgressRules::trends_part_levels_and_difficulties() {
     QCOMPARE(captions, (QStringList{QStringLiteral("Level 1 · Advance 1"),
                                     QStringLiteral("Level 3 · Beginner 1"),
                                     QStringLiteral("Level 3 · Advance 1")}));
+}
+
+// A week runs from Monday to Sunday, a month from its first day to its last;
+// over more than 26 weeks the steps are months.
+void TestProgressRules::steps_are_whole_weeks_or_months_data() {
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QStringList>("steps");  // each step's start and its quizzes
+    QTest::newRow("weeks, Monday to Sunday")
+        << QStringList{QStringLiteral("03 Mar 2025"), QStringLiteral("09 Mar 2025"),
+                       QStringLiteral("10 Mar 2025"), QStringLiteral("23 Mar 2025")}
+        << QStringList{QStringLiteral("03 Mar 2025: 2"), QStringLiteral("10 Mar 2025: 1"),
+                       QStringLiteral("17 Mar 2025: 1")};
+    QTest::newRow("months, first day to last, February's 28 and a leap year's 29")
+        << QStringList{QStringLiteral("31 Jan 2024"), QStringLiteral("01 Feb 2024"),
+                       QStringLiteral("29 Feb 2024"), QStringLiteral("01 Mar 2024"),
+                       QStringLiteral("31 Mar 2024"), QStringLiteral("28 Feb 2025"),
+                       QStringLiteral("01 Mar 2025"), QStringLiteral("31 Dec 2025")}
+        << QStringList{QStringLiteral("01 Jan 2024: 1"), QStringLiteral("01 Feb 2024: 2"),
+                       QStringLiteral("01 Mar 2024: 2"), QStringLiteral("01 Feb 2025: 1"),
+                       QStringLiteral("01 Mar 2025: 1"), QStringLiteral("01 Dec 2025: 1")};
+}
+
+void TestProgressRules::steps_are_whole_weeks_or_months() {
+    QFETCH(QStringList, dates);
+    QFETCH(QStringList, steps);
+    QList<StoredResult> played;
+    for (const QString& date : dates) {
+        played.append(result(QStringLiteral("Ali"), 1, QStringLiteral("beginner"), 100, date));
+    }
+    ClassResults results;
+    results.add(played);
+    const QList<Trend> trends =
+        trends_of(results, results.children().first(), Period{}, QDate(2026, 1, 15));
+    QCOMPARE(trends.size(), 1);
+    QStringList made;
+    for (const TrendStep& step : trends.first().steps) {
+        made << QStringLiteral("%1: %2")
+                    .arg(step.start.toString(QStringLiteral("dd MMM yyyy")))
+                    .arg(step.finished);
+    }
+    QCOMPARE(made, steps);
 }
 
 // A child's recent average at a level played long ago counts in the class's
