@@ -150,9 +150,8 @@ constexpr qsizetype every_pair_up_to = 100;
 void judge(Trend& trend, bool with_direction) {
     // The finished quizzes' days and scores, written in place: a list of
     // many thousands grows by a call for each value appended.
-    const qsizetype count =
-        std::count_if(trend.quizzes.cbegin(), trend.quizzes.cend(),
-                      [](const TrendQuiz& quiz) { return !quiz.given_up; });
+    const qsizetype count = std::count_if(trend.quizzes.cbegin(), trend.quizzes.cend(),
+                                          [](const TrendQuiz& quiz) { return !quiz.given_up; });
     QList<double> days(count);
     QList<double> scores(count);
     // Weeks by number: Julian day 0 was a Monday, so a week is seven days
