@@ -138,16 +138,18 @@ void read_value(DbValue& into, sqlite3_stmt* statement, int column, SharedTexts&
 
 // Asks the system for a list's room at once, before the rows are read into
 // it: each page it hands out on first touch costs a trap of its own, and a
-// hundred thousand results are 27 MB, 6 600 pages. A hint only; the list
-// works the same without it, and it changes no byte of the list. (Huge pages
-// were asked for too, once: on some machines the system is slow to hand
-// them out, and with the room asked for at once they saved nothing.)
+// hundred thousand results are 27 MB, 6 600 pages. A large list's room is
+// backed with huge pages where the system has them. Hints only; the list
+// works the same without them, and neither changes a byte of it.
 void prepare_room(const QList<StoredResult>& list) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* room = const_cast<StoredResult*>(list.constData());
-    std::size_t size = static_cast<std::size_t>(list.capacity()) * sizeof(StoredResult);
-    if (std::align(page, page, room, size) == nullptr) return;  // not one whole page
-    madvise(room, size - size % page, MADV_POPULATE_WRITE);
+    auto advise = [&list](std::size_t unit, int advice) {
+        void* room = const_cast<StoredResult*>(list.constData());
+        std::size_t size = static_cast<std::size_t>(list.capacity()) * sizeof(StoredResult);
+        if (std::align(unit, unit, room, size) == nullptr) return;  // not one whole unit
+        madvise(room, size - size % unit, advice);
+    };
+    advise(std::size_t{2} << 20, MADV_HUGEPAGE);
+    advise(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
 }
 
 FileReading refusal(FileReading::Outcome outcome, const QString& sentence) {
