@@ -36,7 +36,8 @@ QString literal_caption(const QString& caption) {
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Shows the whole text to assistive technology; to the eye only when shortened.
+// The whole text as the tooltip while only part of it shows; none while it
+// shows whole (its accessible name holds it either way).
 void describe(QWidget* widget, const QString& whole, bool shortened) {
     widget->setToolTip(shortened ? tooltip_for(whole) : QString());
 }

@@ -11,8 +11,6 @@
 #include <tuple>
 #include <utility>
 
-#include <QSet>
-
 namespace {
 
 constexpr qint64 minutes_a_day = qint64{24} * 60;
@@ -29,11 +27,17 @@ std::optional<int> difficulty_index(const QString& key) {
     return std::nullopt;
 }
 
+// The number of the week holding Julian day `day`: day 0 was a Monday, so a
+// week is seven days from a day divisible by seven.
+qint64 week_of(qint64 day) {
+    return day / 7 - (day % 7 < 0 ? 1 : 0);
+}
+
 // The first day of the week or month holding `day`, and the first of the
-// next, as Julian days (day 0 was a Monday).
+// next, as Julian days.
 std::pair<qint64, qint64> step_days(qint64 day, Trend::Step step) {
     if (step == Trend::Step::week) {
-        const qint64 monday = day - ((day % 7) + 7) % 7;
+        const qint64 monday = 7 * week_of(day);
         return {monday, monday + 7};
     }
     int year = 0;
@@ -154,16 +158,14 @@ void judge(Trend& trend, bool with_direction) {
                                           [](const TrendQuiz& quiz) { return !quiz.given_up; });
     QList<double> days(count);
     QList<double> scores(count);
-    // Weeks by number: Julian day 0 was a Monday, so a week is seven days
-    // from a day divisible by seven.
-    QList<qint64> weeks;
+    QList<qint64> weeks;  // by number
     qsizetype at = 0;
     for (const TrendQuiz& quiz : std::as_const(trend.quizzes)) {
         if (quiz.given_up) continue;
         days[at] = quiz.day;
         scores[at] = quiz.score;
         ++at;
-        const qint64 week = static_cast<qint64>(std::floor(quiz.day / 7));
+        const qint64 week = week_of(static_cast<qint64>(std::floor(quiz.day)));
         if (weeks.isEmpty() || weeks.last() != week) weeks.append(week);
     }
     // The quizzes are in time order, so a week played is one run of them.
