@@ -42,6 +42,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QScatterSeries>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -290,6 +291,7 @@ private slots:
     void a_long_name_leaves_the_window_as_it_is();
     void every_command_shows_its_shortcut();
     void column_captions_fit_at_1024x768();
+    void every_sentence_is_shown_whole_at_1024x768();
     void the_keyboard_goes_as_the_screen_reads();
     void a_locked_file_is_read_once_free();
     void a_half_saved_file_is_not_rolled_back();
@@ -1164,6 +1166,59 @@ void TestProgress::column_captions_fit_at_1024x768() {
                      qPrintable(view->model()->headerData(column, Qt::Horizontal).toString()));
         }
     }
+}
+
+// A child who played every level at every difficulty has twelve sentences,
+// more than a window of 1024 x 768 leaves room for beside the chart: the page
+// scrolls and each is shown whole, never cut off at the label's foot; with
+// two sentences the page fits and does not scroll. Going from one child to
+// the other and back, the page is sized for the sentences shown.
+void TestProgress::every_sentence_is_shown_whole_at_1024x768() {
+    QList<Row> rows;
+    for (int level = 1; level <= 4; ++level) {
+        for (const QString& key : {QStringLiteral("beginner"), QStringLiteral("intermediate"),
+                                   QStringLiteral("advance")}) {
+            for (int day = 1; day <= 6; ++day) {
+                const QString date =
+                    QStringLiteral("%1 Mar 2025").arg(day * 4, 2, 10, QLatin1Char('0'));
+                rows << played(QStringLiteral("Aina"), 100 + day * 60, level, key, date)
+                     << played(QStringLiteral("Budi"), 400, level, key, date);
+                if (level == 1 && key != QLatin1String("advance")) {
+                    rows << played(QStringLiteral("Cita"), 200, level, key, date);
+                }
+            }
+        }
+    }
+    auto window = window_on({game_file(at(QStringLiteral("pc.db")), rows)});
+    window->resize(1024, 768);
+    auto* sentences = window->findChild<QLabel*>(QStringLiteral("sentences"));
+    auto* page_view = window->findChild<QScrollArea*>(QStringLiteral("child_page_view"));
+    for (const auto& [child, count, page_scrolls] :
+         {std::tuple{QStringLiteral("Aina"), 12, true},
+          std::tuple{QStringLiteral("Cita"), 2, false},
+          std::tuple{QStringLiteral("Aina"), 12, true}}) {
+        window->choose_child(child);
+        QTest::qWait(50);
+        QVERIFY(sentences->isVisible());
+        QCOMPARE(sentences->text().count(QLatin1Char('\n')) + 1, count);
+        QVERIFY2(sentences->height() >= sentences->heightForWidth(sentences->width()),
+                 qPrintable(QStringLiteral("%1: %2 px of %3")
+                                .arg(child)
+                                .arg(sentences->height())
+                                .arg(sentences->heightForWidth(sentences->width()))));
+        QCOMPARE(page_view->verticalScrollBar()->maximum() > 0, page_scrolls);
+        QVERIFY(window->findChild<QChartView*>(QStringLiteral("chart"))->height() >= 220);
+    }
+    // Tab from the sentences down to the figures scrolls them into view.
+    window->activateWindow();
+    sentences->setFocus();
+    auto* figures = window->findChild<QTableView*>(QStringLiteral("figures"));
+    for (int step = 0; step < 10 && QApplication::focusWidget() != figures; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), figures);
+    QVERIFY(page_view->verticalScrollBar()->value() > 0);
+    QVERIFY(!figures->visibleRegion().isEmpty());
 }
 
 namespace {

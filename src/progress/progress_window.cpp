@@ -31,6 +31,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
@@ -104,6 +105,55 @@ protected:
         }
         return size;
     }
+};
+
+// A page inside a scroll area that asks for no more height than its
+// layout needs at least at a width (every sentence whole, the chart and
+// the tables at their least), so that the page scrolls only when the
+// window is really too low for it; the area gives it the rest.
+class ScrolledPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    int heightForWidth(int width) const override {
+        return layout() != nullptr ? layout()->totalMinimumHeightForWidth(width)
+                                   : QWidget::heightForWidth(width);
+    }
+};
+
+// The child's sentences, wrapped: a label that remembers its heights at the
+// last few widths for its text. Qt lays a wrapped label's text out afresh
+// (twice) for every height it is asked for, and the page's layout and the
+// scroll area around it ask again for the same two or three widths (with
+// the scroll bar and without) after each change anywhere on the page; for
+// twelve long sentences each such ask took about a millisecond.
+class SentencesLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override {
+        const Looks looks{text(), font(), contentsMargins()};
+        if (!(looks == known_looks)) {
+            known_looks = looks;
+            heights.clear();
+        }
+        for (const auto& [known_width, height] : std::as_const(heights)) {
+            if (known_width == width) return height;
+        }
+        const int height = QLabel::heightForWidth(width);
+        if (heights.size() == widths_remembered) heights.removeFirst();
+        heights.append({width, height});
+        return height;
+    }
+
+private:
+    struct Looks {
+        QString text;
+        QFont font;
+        QMargins margins;
+        bool operator==(const Looks&) const = default;
+    };
+    static constexpr qsizetype widths_remembered = 4;
+    mutable Looks known_looks;
+    mutable QList<std::pair<int, int>> heights;  // width, height
 };
 
 // A table of the window; its captions on two lines where `wrapped` (a table
@@ -491,7 +541,7 @@ QWidget* ProgressWindow::make_children_and_files(QWidget* parent) {
 
 // The chosen child's page: the sentences, the chart and the figures.
 void ProgressWindow::make_child_page() {
-    auto* child_page = new QWidget(tabs);
+    auto* child_page = new ScrolledPage(tabs);
     auto* child_layout = new QVBoxLayout(child_page);
     child_layout->setContentsMargins(8, 8, 8, 8);
     // A child's name, shortened to the width the page gives it, which it
@@ -503,7 +553,7 @@ void ProgressWindow::make_child_page() {
     child_layout->addWidget(child_title);
 
     // The answers in words first: one sentence per level and difficulty.
-    sentences = new QLabel(child_page);
+    sentences = new SentencesLabel(child_page);
     sentences->setObjectName(QStringLiteral("sentences"));
     sentences->setTextFormat(Qt::PlainText);
     sentences->setWordWrap(true);
@@ -573,7 +623,21 @@ void ProgressWindow::make_child_page() {
     child_layout->addWidget(chart_view, 3);
     child_layout->addWidget(point_words);
     child_layout->addWidget(lower, 2);
-    tabs->addTab(child_page, QStringLiteral("Child"));
+
+    // The page scrolls when the window is too low for all of it, so that
+    // every sentence is shown whole: a child who played every level at
+    // every difficulty has twelve, more than a laptop's screen leaves room
+    // for beside the chart. No Tab stop of its own: the controls inside are
+    // the stops, and each is scrolled into view as it takes the focus.
+    auto* page_view = new QScrollArea(tabs);
+    page_view->setObjectName(QStringLiteral("child_page_view"));
+    page_view->setWidgetResizable(true);
+    page_view->setFrameShape(QFrame::NoFrame);
+    page_view->setFocusPolicy(Qt::NoFocus);
+    page_view->setWidget(child_page);
+    child_page->setAutoFillBackground(false);
+    page_view->viewport()->setAutoFillBackground(false);
+    tabs->addTab(page_view, QStringLiteral("Child"));
 }
 
 // The class's page: who is struggling, beside the class median.
