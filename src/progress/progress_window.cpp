@@ -131,7 +131,7 @@ public:
     using QLabel::QLabel;
     int heightForWidth(int width) const override {
         const Looks looks{text(), font(), contentsMargins()};
-        if (!(looks == known_looks)) {
+        if (looks != known_looks) {
             known_looks = looks;
             heights.clear();
         }

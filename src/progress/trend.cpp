@@ -21,8 +21,7 @@ QString day_text(QDate day) {
 
 std::optional<int> difficulty_index(const QString& key) {
     for (std::size_t i = 0; i < difficulties.size(); ++i) {
-        const QLatin1StringView known(difficulties.at(i).key);
-        if (key.size() == known.size() && key == known) return static_cast<int>(i);
+        if (key == QLatin1StringView(difficulties.at(i).key)) return static_cast<int>(i);
     }
     return std::nullopt;
 }
